@@ -1,0 +1,60 @@
+// Splitting planes for convex meshes. Calls cycle through the directions
+// -X, +X, -Y, +Y, -Z, +Z; every six calls the next matrix of a fixed table
+// rotates them (the identity first, then rotations about Z, X and Y by seven
+// angles between pi/16 and 7 pi/16). A call takes the first face whose plane
+// is most nearly parallel to its direction, so successive cuts of a convex
+// mesh run around it instead of piling up on one side.
+
+#include "face/convexmeshsplit.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "math/mathutil.h"
+
+ConvexMeshSplit::ConvexMeshSplit()
+{
+    const float pi = std::numbers::pi_v<float>;
+    const float angles[] = {pi / 2.0f,          pi / 4.0f,          pi / 8.0f,
+                            3.0f * pi / 8.0f,   pi / 16.0f,         3.0f * pi / 16.0f,
+                            5.0f * pi / 16.0f,  7.0f * pi / 16.0f};
+    rotations_.reserve(TABLE_SIZE);
+    for (const float angle : angles) {
+        if (math::eq(angle, pi / 2.0f)) {
+            rotations_.push_back(Matrix4::identity());
+        } else {
+            rotations_.push_back(rotationZ(angle));
+            rotations_.push_back(rotationX(angle));
+            rotations_.push_back(rotationY(angle));
+        }
+    }
+}
+
+Vec3 ConvexMeshSplit::direction(int k) const
+{
+    const int axis = (k % 6) / 2;
+    const float sign = (k % 2 != 0) ? 1.0f : -1.0f;
+    Vec3 d;
+    d[axis] = sign;
+    const Matrix4& m = rotations_[static_cast<std::size_t>((k / 6) % TABLE_SIZE)];
+    return transformDirection(d, m);
+}
+
+Plane ConvexMeshSplit::getSplitter(const FaceListImpl& faces, int /*depth*/)
+{
+    const Vec3 d = direction(calls_);
+    float best = 1000.0f;
+    Plane result;
+    for (const Face& f : faces) {
+        const Plane& p = f->plane();
+        const float l = std::fabs(d.x * p.a + d.y * p.b + d.z * p.c);
+        if (l < best - math::EPSILON_FLOAT * (l + 1.0f)) {
+            best = l;
+            result = p;
+        }
+        if (l <= math::EPSILON_FLOAT * (l + 1.0f))
+            break;
+    }
+    ++calls_;
+    return result;
+}

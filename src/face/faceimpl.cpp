@@ -1,0 +1,333 @@
+// A face is a convex polygon with its plane. The split walks the edges in
+// order: the first edge that leaves one side of the cutting plane (ending on
+// the plane or beyond it) gives the crossing V1 after vertex v[b]; the next
+// such edge after it, leaving the other side, gives V2 after v[d]. The piece
+// on v[b]'s side is v[b], V1, V2, v[d+1] .. v[b-1]; the other piece is V2, V1,
+// v[b+1] .. v[d]. A crossing that coincides with the vertex it follows or
+// precedes is not repeated; nothing else is merged. Both pieces keep the
+// parent's plane, tag and vertex order, so their orientation is the parent's.
+
+#include "face/faceimpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "util/assertion.h"
+#include "util/objectcounts.h"
+
+namespace {
+
+ObjectCounter& faceCounter()
+{
+    static ObjectCounter& counter = ObjectCounts::counter("FaceImpl");
+    return counter;
+}
+
+} // namespace
+
+// Each constructor registers itself last, so a constructor that throws (a
+// plane that cannot be set) leaves the counts as they were.
+FaceImpl::FaceImpl(int faceid) : faceid_(faceid)
+{
+    ObjectCounts::created(faceCounter());
+}
+
+FaceImpl::FaceImpl(int faceid, std::vector<Vertex> vertices)
+    : faceid_(faceid), vertices_(std::move(vertices))
+{
+    if (vertices_.size() >= 3)
+        plane_.set(vertices_[0].position(), vertices_[1].position(), vertices_[2].position());
+    ObjectCounts::created(faceCounter());
+}
+
+FaceImpl::FaceImpl(int faceid, std::vector<Vertex> vertices, const Plane& plane)
+    : plane_(plane), faceid_(faceid), vertices_(std::move(vertices))
+{
+    ObjectCounts::created(faceCounter());
+}
+
+FaceImpl::FaceImpl(const FaceImpl& other)
+    : plane_(other.plane_), faceid_(other.faceid_), refcount_(0), vertices_(other.vertices_)
+{
+    ObjectCounts::created(faceCounter());
+}
+
+FaceImpl::~FaceImpl()
+{
+    ObjectCounts::destroyed(faceCounter());
+}
+
+void FaceImpl::assertUnshared(const char* message) const
+{
+    FF_ASSERT(refcount_ == 0, message);
+}
+
+void FaceImpl::addVertex(const Vertex& vertex)
+{
+    assertUnshared("FaceImpl::addVertex() : face is shared");
+    vertices_.push_back(vertex);
+    if (vertices_.size() == 3)
+        plane_.set(vertices_[0].position(), vertices_[1].position(), vertices_[2].position());
+}
+
+void FaceImpl::addPosition(const Vec3& p)
+{
+    addVertex(Vertex(p));
+}
+
+void FaceImpl::addPositions(const std::vector<Vec3>& positions)
+{
+    for (const Vec3& p : positions)
+        addPosition(p);
+}
+
+void FaceImpl::setFaceId(int faceid)
+{
+    assertUnshared("FaceImpl::setFaceId() : face is shared");
+    faceid_ = faceid;
+}
+
+void FaceImpl::setPlane(const Plane& plane)
+{
+    assertUnshared("FaceImpl::setPlane() : face is shared");
+    plane_ = plane;
+}
+
+float FaceImpl::area() const
+{
+    const std::size_t n = vertices_.size();
+    if (n < 3)
+        return 0.0f;
+    const Vec3 p0 = vertices_[0].position();
+    float sum = 0.0f;
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        sum += 0.5f * length(cross(vertices_[i].position() - p0, vertices_[i + 1].position() - p0));
+    return sum;
+}
+
+float FaceImpl::areaWeight() const
+{
+    const std::size_t n = vertices_.size();
+    if (n < 3)
+        return 0.0f;
+    const Vec3 p0 = vertices_[0].position();
+    float sum = 0.0f;
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        sum += lengthSquared(cross(vertices_[i].position() - p0, vertices_[i + 1].position() - p0));
+    return sum;
+}
+
+Bounds FaceImpl::bounds() const
+{
+    Bounds box;
+    for (const Vertex& v : vertices_)
+        box.add(v.position());
+    return box;
+}
+
+Classification FaceImpl::classify(const Plane& plane) const
+{
+    bool negative = false;
+    bool positive = false;
+    for (const Vertex& v : vertices_) {
+        const math::Sign s = plane.side(v.position());
+        if (s == math::NEGATIVE)
+            negative = true;
+        else if (s == math::POSITIVE)
+            positive = true;
+        if (negative && positive)
+            return CLASS_SPANNING;
+    }
+    if (negative)
+        return CLASS_NEGATIVE;
+    if (positive)
+        return CLASS_POSITIVE;
+    return CLASS_COPLANAR;
+}
+
+math::Sign FaceImpl::planeside(const Plane& plane) const
+{
+    bool negative = false;
+    bool positive = false;
+    for (const Vertex& v : vertices_) {
+        const double val = plane.distance(v.position());
+        const math::Sign s = math::sign(val);
+        if (s == math::NEGATIVE)
+            negative = true;
+        else if (s == math::POSITIVE)
+            positive = true;
+        else
+            FF_ASSERT(math::eq(val, 0.0), "FaceImpl::planeside() : val != 0.0");
+    }
+    if (!negative)
+        return positive ? math::POSITIVE : math::ZERO;
+    if (!positive)
+        return math::NEGATIVE;
+
+    int negatives = 0;
+    int positives = 0;
+    for (const Vertex& v : vertices_) {
+        const double val = plane.distance(v.position());
+        const math::Sign s = math::sign(val);
+        if (s == math::NEGATIVE)
+            ++negatives;
+        else if (s == math::POSITIVE)
+            ++positives;
+        else
+            FF_ASSERT(math::eq(val, 0.0), "FaceImpl::planeside() : val != 0.0");
+    }
+    if (positives < negatives)
+        return math::NEGATIVE;
+    if (positives > negatives)
+        return math::POSITIVE;
+    return math::ZERO;
+}
+
+int FaceImpl::findCrossing(int start, const Plane& plane, Vertex& crossing, math::Sign& side) const
+{
+    const int n = static_cast<int>(vertices_.size());
+    for (int a = start < 0 ? 0 : start; a < n; ++a) {
+        const Vertex& va = vertices_[a];
+        const Vertex& vb = vertices_[a + 1 == n ? 0 : a + 1];
+        Vec3 point;
+        const math::Sign s = plane.intersectSegment(va.position(), vb.position(), point);
+        if (s != math::ZERO) {
+            crossing = interpolateAt(point, va, vb);
+            side = s;
+            return a;
+        }
+    }
+    return -1;
+}
+
+bool FaceImpl::crosses(const Plane& plane) const
+{
+    Vertex crossing;
+    math::Sign side = math::ZERO;
+    return findCrossing(0, plane, crossing, side) != -1;
+}
+
+Face FaceImpl::split(const Plane& plane, math::Sign& side, Face& first) const
+{
+    const int n = static_cast<int>(vertices_.size());
+    Vertex v1;
+    math::Sign sv1 = math::ZERO;
+    const int b = findCrossing(0, plane, v1, sv1);
+    if (b == -1)
+        return Face();
+    FF_ASSERT(sv1 != math::ZERO, "FaceImpl::split() : sv1 == math::ZERO");
+
+    Vertex v2;
+    math::Sign sv2 = math::ZERO;
+    const int d = findCrossing(b + 1 == n ? 0 : b + 1, plane, v2, sv2);
+    if (d == -1 || sv2 == sv1)
+        return Face();
+    side = sv1;
+
+    const auto next = [n](int i) { return i + 1 == n ? 0 : i + 1; };
+    const int afterD = next(d);
+    const int afterB = next(b);
+
+    // The piece on the side of v[b].
+    std::vector<Vertex> q;
+    q.reserve(static_cast<std::size_t>(n) + 2);
+    q.push_back(vertices_[b]);
+    if (!(vertices_[b].position() == v1.position()))
+        q.push_back(v1);
+    q.push_back(v2);
+    for (int i = afterD; i != b; i = next(i))
+        q.push_back(vertices_[i]);
+
+    // The other piece.
+    std::vector<Vertex> r;
+    r.reserve(static_cast<std::size_t>(n) + 2);
+    r.push_back(v2);
+    r.push_back(v1);
+    if (!(v1.position() == vertices_[afterB].position()))
+        r.push_back(vertices_[afterB]);
+    for (int i = next(afterB); i != afterD; i = next(i))
+        r.push_back(vertices_[i]);
+
+    // Both pieces exist before first is assigned: first may be the very
+    // handle that holds this face.
+    Face piece(new FaceImpl(faceid_, std::move(q), plane_));
+    Face second(new FaceImpl(faceid_, std::move(r), plane_));
+    if (piece->isValid() && second->isValid()) {
+        first = std::move(piece);
+        return second;
+    }
+    first.reset();
+    return Face();
+}
+
+void FaceImpl::flip()
+{
+    assertUnshared("FaceImpl::flip() : face is shared");
+    std::reverse(vertices_.begin(), vertices_.end());
+    plane_ = Plane(-plane_.a, -plane_.b, -plane_.c, -plane_.d);
+}
+
+void FaceImpl::transform(const MatrixPair& pair)
+{
+    assertUnshared("FaceImpl::transform() : face is shared");
+    // The plane first: it is the step that can fail, and then nothing has changed.
+    const Plane plane = plane_.transformed(pair);
+    for (Vertex& v : vertices_)
+        v = transformVertex(v, pair.forward);
+    plane_ = plane;
+}
+
+bool FaceImpl::containsPoint(const Vec3& p) const
+{
+    const std::size_t n = vertices_.size();
+    const Vec3 normal = plane_.normal();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 a = vertices_[i].position();
+        const Vec3 b = vertices_[i + 1 == n ? 0 : i + 1].position();
+        const float e = dot(cross(b - a, p - a), normal);
+        if (e < -math::EPSILON_FLOAT * (std::fabs(e) + 1.0f))
+            return false;
+    }
+    return true;
+}
+
+bool FaceImpl::contains(const FaceImpl& other) const
+{
+    if (!isValid() || !other.isValid() || !(plane_ == other.plane_))
+        return false;
+    for (const Vertex& v : other.vertices_)
+        if (!containsPoint(v.position()))
+            return false;
+    return true;
+}
+
+void FaceImpl::triangulate(std::vector<Triangle>& triangles) const
+{
+    const std::size_t n = vertices_.size();
+    if (n < 3)
+        return;
+    triangles.reserve(triangles.size() + n - 2);
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        triangles.push_back(Triangle{vertices_[0], vertices_[i], vertices_[i + 1]});
+}
+
+FaceImpl& Face::detach()
+{
+    FF_ASSERT(p_ != nullptr, "Face::detach() : face is null");
+    FaceImpl* copy = new FaceImpl(*p_);
+    release();
+    p_ = copy;
+    return *copy;
+}
+
+FaceImpl& Face::edit()
+{
+    FF_ASSERT(p_ != nullptr, "Face::edit() : face is null");
+    FF_ASSERT(p_->refcount_ == 0, "Face::edit() : face is shared");
+    return *p_;
+}
+
+void Face::destroy(FaceImpl* p) noexcept
+{
+    delete p;
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "face/faceimpl.h"
+#include "face/predicate.h"
+#include "face/triangle.h"
+#include "math/bounds.h"
+#include "math/matrixpair.h"
+#include "math/plane.h"
+
+// Ordered list of shared faces, itself shared through FaceList handles.
+// Adding a face shares its handle; bulk changes give each changed entry a
+// private copy of its face first, so no face seen through another list or
+// handle ever changes.
+class FaceListImpl {
+public:
+    using const_iterator = std::vector<Face>::const_iterator;
+
+    FaceListImpl() = default;
+    // An empty list followed by appendValid(other): faces with fewer than
+    // 3 vertices are dropped. The copy is unshared (refcount 0).
+    FaceListImpl(const FaceListImpl& other);
+    FaceListImpl& operator=(const FaceListImpl&) = delete;
+    // Moving keeps every face (it copies nothing); the source must not be
+    // shared and is left empty. The target keeps its own holders.
+    FaceListImpl(FaceListImpl&& other);
+    FaceListImpl& operator=(FaceListImpl&& other);
+    ~FaceListImpl() = default;
+
+    // ---- filling ----
+    // Appends the handle whatever the face (it must not be null); returns its index.
+    int add(const Face& face);
+    int add(Face&& face);
+    // Appends the faces of other with at least 3 vertices, in order.
+    void appendValid(const FaceListImpl& other);
+    // The same, keeping only the faces for which the predicate holds.
+    void appendValidIf(const FaceListImpl& other, const IPredicateT<Face>& predicate);
+    // Clears, then appendValid of each argument in turn.
+    void assign(const FaceListImpl& other);
+    void assign(const FaceListImpl& first, const FaceListImpl& second);
+    void clear() { faces_.clear(); }
+    void reserve(std::size_t n) { faces_.reserve(n); }
+
+    // ---- access ----
+    std::size_t size() const { return faces_.size(); }
+    bool empty() const { return faces_.empty(); }
+    const Face& operator[](std::size_t i) const { return faces_[i]; }
+    const Face& front() const { return faces_.front(); }
+    const_iterator begin() const { return faces_.begin(); }
+    const_iterator end() const { return faces_.end(); }
+    const std::vector<Face>& faces() const { return faces_; }
+    // Holders beyond the first: 0 means exactly one holder.
+    int refcount() const { return refcount_; }
+
+    // ---- queries ----
+    // The plane of the first face; an assertion failure on an empty list.
+    const Plane& plane() const;
+    bool anyValid() const;
+    // False on an empty list, whatever the predicate.
+    bool all(const IPredicateT<Face>& predicate) const;
+    bool any(const IPredicateT<Face>& predicate) const;
+    // Some face after the first has a faceid that is neither -1 nor the first's.
+    bool hasMixedIds() const;
+    // CLASS_EMPTY for an empty list; otherwise as the faces' classifications
+    // combine (a negative face wins over coplanar ones, both sides span).
+    Classification classify(const Plane& plane) const;
+    // Every face's area equals the first one's within the tolerance.
+    bool equalAreas() const;
+    Bounds bounds() const;
+
+    // ---- bulk changes (copy on write per face) ----
+    void flip();
+    void transform(const MatrixPair& pair);
+    // Retags the faces whose faceid differs from id; the others stay shared.
+    void setFaceIds(int id);
+    // Tags with id every face contained in another coplanar face of the list.
+    void markContained(int id);
+
+    // ---- four-way split (see face/partition.h) ----
+    // Cuts the faces by a plane into the four lists (which are cleared first):
+    // behind, in front, lying in the plane facing its way, and lying in it
+    // facing the other way. Returns the number of faces that were cut.
+    int splitByPlane(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
+                     FaceListImpl& parallel, FaceListImpl& opposite) const;
+
+    // ---- output ----
+    void triangulate(const IPredicateT<Face>& predicate, std::vector<Triangle>& triangles) const;
+    void triangulate(std::vector<Triangle>& triangles) const;
+
+private:
+    friend class FaceList;
+
+    std::vector<Face> faces_;
+    std::int32_t refcount_ = 0;
+};
+
+// Shared handle to a FaceListImpl (or null); the same counting rule as Face.
+// A null handle and an empty list both mean "no faces". Access through the
+// handle is read-only; edit() gives write access to a list only this handle
+// holds (a list still being filled).
+class FaceList {
+public:
+    FaceList() noexcept = default;
+    // Adopts a freshly created list: the count is not changed.
+    explicit FaceList(FaceListImpl* adopt) noexcept : p_(adopt) {}
+    FaceList(const FaceList& other) noexcept : p_(other.p_)
+    {
+        if (p_)
+            ++p_->refcount_;
+    }
+    FaceList(FaceList&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    FaceList& operator=(const FaceList& other) noexcept
+    {
+        if (p_ != other.p_) {
+            if (other.p_)
+                ++other.p_->refcount_;
+            release();
+            p_ = other.p_;
+        }
+        return *this;
+    }
+    FaceList& operator=(FaceList&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            p_ = std::exchange(other.p_, nullptr);
+        }
+        return *this;
+    }
+    ~FaceList() { release(); }
+
+    // A new empty list, adopted.
+    static FaceList make() { return FaceList(new FaceListImpl()); }
+    // A new list by copy construction (drops faces with fewer than 3 vertices).
+    static FaceList copyOf(const FaceListImpl& other) { return FaceList(new FaceListImpl(other)); }
+
+    const FaceListImpl* get() const noexcept { return p_; }
+    const FaceListImpl* operator->() const noexcept { return p_; }
+    const FaceListImpl& operator*() const noexcept { return *p_; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    bool isNull() const noexcept { return p_ == nullptr; }
+    // Non-null and holding at least one face.
+    bool hasFaces() const noexcept { return p_ != nullptr && !p_->empty(); }
+    void reset() noexcept
+    {
+        release();
+        p_ = nullptr;
+    }
+
+    // Write access to a list only this handle holds; asserts that it is not shared.
+    FaceListImpl& edit();
+
+    friend bool operator==(const FaceList& a, const FaceList& b) noexcept { return a.p_ == b.p_; }
+
+private:
+    void release() noexcept
+    {
+        if (p_ && p_->refcount_-- == 0)
+            destroy(p_);
+    }
+    // Out of line, which also keeps the compiler from mistaking later reads
+    // of a still-shared object for reads after the delete.
+    static void destroy(FaceListImpl* p) noexcept;
+
+    FaceListImpl* p_ = nullptr;
+};

@@ -1,0 +1,202 @@
+// The four-way split of a face list by a plane, and the partition of a tree
+// node: its plane with the faces lying in it. Every face that straddles the
+// plane is cut and its pieces go behind and in front; a face that cannot be
+// cut goes by the majority of its vertices, and a face lying in the plane goes
+// to the parallel or the opposite list by the direction of its normal. A
+// partition is cut by another plane by splitting its two lists the same way;
+// none of its faces may lie in that plane.
+
+#include "face/partition.h"
+
+#include "util/assertion.h"
+
+int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
+                               FaceListImpl& parallel, FaceListImpl& opposite) const
+{
+    // An output that is this very list is cleared below, so read from a copy
+    // of the handles then.
+    std::vector<Face> aside;
+    const std::vector<Face>* source = &faces_;
+    if (&negative == this || &positive == this || &parallel == this || &opposite == this) {
+        aside = faces_;
+        source = &aside;
+    }
+    negative.clear();
+    positive.clear();
+    parallel.clear();
+    opposite.clear();
+
+    const Vec3 normal = plane.normal();
+    int cut = 0;
+    for (const Face& f : *source) {
+        // Only a face with vertices on both sides can be cut.
+        math::Sign side = math::ZERO;
+        Face first;
+        Face second;
+        if (f->classify(plane) == CLASS_SPANNING)
+            second = f->split(plane, side, first);
+        if (second) {
+            if (side == math::NEGATIVE) {
+                negative.add(std::move(first));
+                positive.add(std::move(second));
+            } else {
+                negative.add(std::move(second));
+                positive.add(std::move(first));
+            }
+            ++cut;
+            continue;
+        }
+        switch (f->planeside(plane)) {
+        case math::NEGATIVE:
+            negative.add(f);
+            break;
+        case math::POSITIVE:
+            positive.add(f);
+            break;
+        default:
+            if (f->plane().normal() == normal)
+                parallel.add(f);
+            else
+                opposite.add(f);
+            break;
+        }
+    }
+    return cut;
+}
+
+PartitionSide swappedSide(PartitionSide side)
+{
+    switch (side) {
+    case PART_NEGATIVE:
+        return PART_POSITIVE;
+    case PART_POSITIVE:
+        return PART_NEGATIVE;
+    case PART_SAME:
+        return PART_OPPOSITE;
+    case PART_OPPOSITE:
+        return PART_SAME;
+    default:
+        return side;
+    }
+}
+
+PartitionSide classifyFaces(const Plane& plane, const FaceListImpl& list)
+{
+    if (list.empty())
+        return PART_EMPTY;
+    Plane opposite;
+    bool haveOpposite = false;
+    bool negative = false;
+    bool nonNegative = false;
+    for (const Face& f : list) {
+        if (f->plane() == plane)
+            return PART_SAME;
+        if (!haveOpposite) {
+            opposite = plane.opposite();
+            haveOpposite = true;
+        }
+        if (f->plane() == opposite)
+            return PART_OPPOSITE;
+        if (f->crosses(plane))
+            return PART_SPANNING;
+        if (f->planeside(plane) == math::NEGATIVE)
+            negative = true;
+        else
+            nonNegative = true;
+    }
+    if (negative && nonNegative)
+        return PART_SPANNING;
+    return negative ? PART_NEGATIVE : PART_POSITIVE;
+}
+
+PartitionSide classifyFaces(const Plane& plane, const FaceList& list)
+{
+    return list ? classifyFaces(plane, *list) : PART_EMPTY;
+}
+
+void partitionFaces(const FaceList& list, const Plane& plane, Partition& negative,
+                    Partition& positive, bool intoParallel)
+{
+    if (!list.hasFaces())
+        return;
+    FaceList neg = FaceList::make();
+    FaceList pos = FaceList::make();
+    FaceListImpl sdiscard;
+    FaceListImpl odiscard;
+    list->splitByPlane(plane, neg.edit(), pos.edit(), sdiscard, odiscard);
+    FF_ASSERT(sdiscard.empty() && odiscard.empty(), "sdiscard & odiscard should be empty");
+    if (intoParallel) {
+        negative.setParallel(std::move(neg));
+        positive.setParallel(std::move(pos));
+    } else {
+        negative.setOpposite(std::move(neg));
+        positive.setOpposite(std::move(pos));
+    }
+}
+
+const Plane& Partition::plane() const
+{
+    if (parallel_.hasFaces())
+        plane_ = parallel_->plane();
+    else if (opposite_.hasFaces())
+        plane_ = opposite_->plane().opposite();
+    return plane_;
+}
+
+PartitionSide Partition::classify(const Plane& q) const
+{
+    const Plane r = plane();
+    if (r == q)
+        return PART_SAME;
+    if (r == q.opposite())
+        return PART_OPPOSITE;
+    if (parallel_.hasFaces()) {
+        const PartitionSide side = classifyFaces(q, *parallel_);
+        if (side == PART_SPANNING || !opposite_.hasFaces())
+            return side;
+        return classifyFaces(q, *opposite_) == PART_SPANNING ? PART_SPANNING : side;
+    }
+    if (opposite_.hasFaces())
+        return swappedSide(classifyFaces(q, *opposite_));
+    return PART_EMPTY;
+}
+
+PartitionRelation Partition::relate(const Partition& other) const
+{
+    const PartitionSide a = other.classify(plane());
+    if (a == PART_SAME)
+        return REL_SAME;
+    if (a == PART_OPPOSITE)
+        return REL_OPPOSITE;
+    if (a == PART_SPANNING)
+        return REL_CROSSING;
+    const PartitionSide b = classify(other.plane());
+    if (b == PART_SPANNING || b == PART_EMPTY || a == PART_EMPTY)
+        return REL_CROSSING;
+    if (a == PART_NEGATIVE)
+        return b == PART_POSITIVE ? REL_NEGATIVE_POSITIVE : REL_NEGATIVE_NEGATIVE;
+    return b == PART_POSITIVE ? REL_POSITIVE_POSITIVE : REL_POSITIVE_NEGATIVE;
+}
+
+void Partition::split(const Plane& q, Partition& negative, Partition& positive) const
+{
+    // Local copies: the targets may be this partition, or q one of their planes.
+    const Plane cut = q;
+    const Plane own = plane();
+    const FaceList parallel = parallel_;
+    const FaceList opposite = opposite_;
+    negative.setPlane(own);
+    positive.setPlane(own);
+    partitionFaces(parallel, cut, negative, positive, true);
+    partitionFaces(opposite, cut, negative, positive, false);
+}
+
+void Partition::splitMutual(const Partition& other, Partition& thisNegative,
+                            Partition& thisPositive, Partition& otherNegative,
+                            Partition& otherPositive) const
+{
+    const Plane own = plane();
+    other.split(own, otherNegative, otherPositive);
+    const Plane others = other.plane();
+    split(others, thisNegative, thisPositive);
+}

@@ -274,6 +274,10 @@ void FaceImpl::transform(const MatrixPair& pair)
     const Plane plane = plane_.transformed(pair);
     for (Vertex& v : vertices_)
         v = transformVertex(v, pair.forward);
+    // A mirror carries the plane correctly but turns the winding around; put
+    // it back so the polygon stays counter-clockwise seen from its normal.
+    if (determinant3(pair.forward) < 0.0)
+        std::reverse(vertices_.begin(), vertices_.end());
     plane_ = plane;
 }
 

@@ -425,6 +425,29 @@ TEST(FaceImpl, TransformCarriesPositionsNormalsAndPlane)
         EXPECT_EQ(f->plane().side(v.position()), math::ZERO);
 }
 
+// A mirror must not turn faces inside out: after it the winding still agrees
+// with the carried plane, and vertex normals travel with their positions.
+TEST(FaceImpl, MirrorKeepsWindingCounterClockwiseAroundTheNormal)
+{
+    const Vertex a({0, 0, 0}, {0, 0, 1}, 0.0f, 0.0f);
+    const Vertex b({2, 0, 0}, {0, 0, 1}, 1.0f, 0.0f);
+    const Vertex c({0, 1, 0}, {0, 0, 1}, 0.0f, 1.0f);
+    const MatrixPair mirrors[] = {MatrixPair::scale(-1, 1, 1), MatrixPair::scale(1, 1, -2),
+                                  MatrixPair::scale(-1, -1, -1)};
+    for (const MatrixPair& pair : mirrors) {
+        Face f = Face::make(0, std::vector<Vertex>{a, b, c});
+        f.transform(pair);
+        Plane fromVertices;
+        fromVertices.set(f->vertex(0).position(), f->vertex(1).position(), f->vertex(2).position());
+        EXPECT_EQ(f->plane(), fromVertices);
+        EXPECT_EQ(f->plane().side(transformPoint(Vec3(0.5f, 0.25f, 1.0f), pair.forward)), math::POSITIVE);
+        for (const Vertex& v : f->vertices()) {
+            const Vertex* source = v.u == 1.0f ? &b : v.v == 1.0f ? &c : &a;
+            EXPECT_EQ(v.position(), transformPoint(source->position(), pair.forward));
+        }
+    }
+}
+
 TEST(FaceImpl, ContainsPointOnTheBoundaryButNotJustOutside)
 {
     const Face unit = face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});

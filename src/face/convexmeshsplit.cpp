@@ -14,13 +14,17 @@
 
 ConvexMeshSplit::ConvexMeshSplit()
 {
-    const float pi = std::numbers::pi_v<float>;
-    const float angles[] = {pi / 2.0f,          pi / 4.0f,          pi / 8.0f,
-                            3.0f * pi / 8.0f,   pi / 16.0f,         3.0f * pi / 16.0f,
-                            5.0f * pi / 16.0f,  7.0f * pi / 16.0f};
+    // Each angle is the float nearest to its exact value: worked out in double
+    // and rounded once (multiples of a float pi would miss 5 pi/16 and 7 pi/16
+    // by an ulp).
+    constexpr double pi = std::numbers::pi;
+    const float angles[] = {float(pi / 2),      float(pi / 4),      float(pi / 8),
+                            float(3 * pi / 8),  float(pi / 16),     float(3 * pi / 16),
+                            float(5 * pi / 16), float(7 * pi / 16)};
+    const float quarterTurn = float(pi / 2);
     rotations_.reserve(TABLE_SIZE);
     for (const float angle : angles) {
-        if (math::eq(angle, pi / 2.0f)) {
+        if (math::eq(angle, quarterTurn)) {
             rotations_.push_back(Matrix4::identity());
         } else {
             rotations_.push_back(rotationZ(angle));

@@ -202,9 +202,16 @@ int FaceImpl::findCrossing(int start, const Plane& plane, Vertex& crossing, math
 
 bool FaceImpl::crosses(const Plane& plane) const
 {
-    Vertex crossing;
-    math::Sign side = math::ZERO;
-    return findCrossing(0, plane, crossing, side) != -1;
+    // findCrossing (0, ...) != -1 without building the crossing vertex: the
+    // partition tests ask this of every face and only need the answer.
+    const std::size_t n = vertices_.size();
+    for (std::size_t a = 0; a < n; ++a) {
+        Vec3d point;
+        if (plane.intersectSegment(vertices_[a].position(), vertices_[a + 1 == n ? 0 : a + 1].position(),
+                                   point) != math::ZERO)
+            return true;
+    }
+    return false;
 }
 
 Face FaceImpl::split(const Plane& plane, math::Sign& side, Face& first) const
@@ -310,7 +317,6 @@ void FaceImpl::triangulate(std::vector<Triangle>& triangles) const
     const std::size_t n = vertices_.size();
     if (n < 3)
         return;
-    triangles.reserve(triangles.size() + n - 2);
     for (std::size_t i = 1; i + 1 < n; ++i)
         triangles.push_back(Triangle{vertices_[0], vertices_[i], vertices_[i + 1]});
 }

@@ -65,7 +65,9 @@ Matrix4 Matrix4::rotationBetween(const Vec3& u, const Vec3& v)
     const Vec3d w = cross(du, dv);
     double s = length(w);
     Vec3d k;
-    if (math::eq(s, 0.0)) {
+    // Only an exactly vanishing cross product leaves no axis; a tiny one still
+    // gives a unit axis in double, and the rotation then takes u exactly to v.
+    if (s == 0.0) {
         if (t > 0.0)
             return Matrix4(); // same direction, only not equal within the tolerance
         // Opposite directions have no axis of their own: turn half way round the

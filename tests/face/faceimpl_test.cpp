@@ -267,6 +267,35 @@ TEST(FaceImpl, CrossingsAndTouching)
     EXPECT_EQ(v.position(), Vec3(0, 0, -1));
 }
 
+TEST(FaceImpl, CrossesIsExactlyWhetherFindCrossingFindsAnEdge)
+{
+    struct Case {
+        const char* name;
+        Face face;
+        bool crosses;
+    };
+    const Case cases[] = {
+        {"cut through", face({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}), true},
+        {"in the plane", face({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}}), false},
+        {"strictly above", face({{0, 1, 0}, {1, 1, 0}, {1, 2, 0}}), false},
+        {"strictly below", face({{0, -2, 0}, {1, -1, 0}, {0, -1, 0}}), false},
+        // Only the closing edge qualifies: it leaves the vertex above and
+        // ends on the plane.
+        {"edge on the plane", face({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), true},
+        {"vertex on the plane", face({{0, 0, 0}, {1, 1, 0}, {-1, 1, 0}}), true},
+        {"within the tolerance", face({{0, 5e-6f, 0}, {1, 1, 0}, {-1, 1, 0}}), true},
+        {"just off the plane", face({{0, 2e-5f, 0}, {1, 1, 0}, {-1, 1, 0}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vertex v;
+        math::Sign side = math::ZERO;
+        EXPECT_EQ(c.face->crosses(Y0), c.crosses);
+        EXPECT_EQ(c.face->crosses(Y0), c.face->findCrossing(0, Y0, v, side) != -1);
+        EXPECT_EQ(c.face->crosses(X0), c.face->findCrossing(0, X0, v, side) != -1);
+    }
+}
+
 TEST(FaceImpl, SplitProducesTheExpectedSequences)
 {
     struct Case {
@@ -497,6 +526,23 @@ TEST(FaceImpl, TriangulateAsAFan)
     }
     face({{0, 0, 0}, {1, 0, 0}})->triangulate(tris);
     EXPECT_EQ(tris.size(), 4u);
+}
+
+TEST(FaceImpl, TriangulatingManyFacesIntoOneListGrowsItGeometrically)
+{
+    // Faces are appended one by one to one mesh; the list must not be
+    // reallocated for every face.
+    const Face quad = face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    std::vector<Triangle> tris;
+    int reallocations = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Triangle* before = tris.data();
+        quad->triangulate(tris);
+        if (tris.data() != before)
+            ++reallocations;
+    }
+    ASSERT_EQ(tris.size(), 4000u);
+    EXPECT_LT(reallocations, 40);
 }
 
 TEST(FaceImpl, NotANumberIsReportedNotACrash)

@@ -68,8 +68,11 @@ TEST(ConvexMeshSplit, RotationTable)
     const ConvexMeshSplit split;
     const auto& table = split.rotations();
     ASSERT_EQ(table.size(), 22u);
-    const float pi = std::numbers::pi_v<float>;
-    const float angles[] = {pi / 4, pi / 8, 3 * pi / 8, pi / 16, 3 * pi / 16, 5 * pi / 16, 7 * pi / 16};
+    // The angles are the floats nearest to the exact values (for 5 pi/16 and
+    // 7 pi/16 that is not what float arithmetic on a float pi gives).
+    const double pi = std::numbers::pi;
+    const float angles[] = {float(pi / 4),      float(pi / 8),      float(3 * pi / 8), float(pi / 16),
+                            float(3 * pi / 16), float(5 * pi / 16), float(7 * pi / 16)};
     const auto same = [](const Matrix4& a, const Matrix4& b) {
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)

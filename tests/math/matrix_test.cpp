@@ -147,6 +147,20 @@ TEST(RotationBetween, SameDirectionIsIdentityAndOppositeYIsHalfTurnAboutX)
     expectNear(transformDirection(Vec3(0, 1, 0), flip), Vec3(0, -1, 0));
 }
 
+TEST(RotationBetween, TinyCrossProductStillTakesUExactlyToV)
+{
+    // Nearly opposite directions whose cross product is within the tolerance of
+    // zero but not zero: the axis u x v still exists and must be used, or the
+    // result misses v by the whole sideways component.
+    for (const float sideways : {3e-6f, 7e-6f, -5e-6f}) {
+        SCOPED_TRACE(sideways);
+        const Vec3 u(0, 1, 0);
+        const Vec3 v = normalize(Vec3(sideways, -1, sideways));
+        ASSERT_FALSE(u == v);
+        expectNear(transformDirection(u, rotationBetween(u, v)), v, 2e-7f);
+    }
+}
+
 TEST(Matrix4, DeterminantShowsMirrors)
 {
     EXPECT_DOUBLE_EQ(determinant3(MatrixPair::scale(-1, 1, 1).forward), -1.0);

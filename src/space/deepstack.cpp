@@ -1,0 +1,62 @@
+#include "space/deepstack.h"
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <stdexcept>
+
+namespace SpaceStack {
+
+namespace {
+
+// Stack bytes per recursion level, with room to spare: the largest frames
+// (a merge step with its cut) stay well below this.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t BYTES_PER_LEVEL = 6144;
+#else
+constexpr std::size_t BYTES_PER_LEVEL = 1536;
+#endif
+constexpr std::size_t BASE_BYTES = std::size_t(8) << 20;
+
+struct Job {
+    const std::function<void()>* work;
+    std::exception_ptr error;
+};
+
+void* runJob(void* arg)
+{
+    Job* job = static_cast<Job*>(arg);
+    try {
+        (*job->work)();
+    } catch (...) {
+        job->error = std::current_exception();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void run(long levels, const std::function<void()>& work)
+{
+    if (levels <= INLINE_LEVELS) {
+        work();
+        return;
+    }
+    const std::size_t bytes = BASE_BYTES + static_cast<std::size_t>(levels) * BYTES_PER_LEVEL;
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0)
+        throw std::runtime_error("unable to prepare a thread for a deep tree operation");
+    Job job{&work, nullptr};
+    pthread_t thread;
+    int rc = pthread_attr_setstacksize(&attr, bytes);
+    if (rc == 0)
+        rc = pthread_create(&thread, &attr, runJob, &job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0)
+        throw std::runtime_error("unable to start a thread for a deep tree operation");
+    pthread_join(thread, nullptr);
+    if (job.error)
+        std::rethrow_exception(job.error);
+}
+
+} // namespace SpaceStack

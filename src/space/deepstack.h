@@ -1,0 +1,35 @@
+#pragma once
+
+// The tree recursions (construction, cutting, merging) go as deep as the
+// trees are high, and a convex primitive's tree is a chain as deep as its face
+// count. Work that may go deeper than an ordinary stack allows runs on a helper
+// thread with a stack sized for it, while the caller waits; there is still
+// only one thread at work at any time.
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace SpaceStack {
+
+// Recursion levels that always run on the caller's own stack.
+inline constexpr long INLINE_LEVELS = 2000;
+
+// Runs work to completion, on the caller's stack when levels is small enough,
+// else on a helper thread whose stack holds that many levels. Exceptions
+// reach the caller unchanged.
+void run(long levels, const std::function<void()>& work);
+
+// The same for work that returns a value.
+template <class F>
+auto call(long levels, F&& f) -> decltype(f())
+{
+    if (levels <= INLINE_LEVELS)
+        return f();
+    std::optional<decltype(f())> result;
+    run(levels, [&] { result.emplace(f()); });
+    return std::move(*result);
+}
+
+} // namespace SpaceStack

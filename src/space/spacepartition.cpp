@@ -1,0 +1,275 @@
+// The interior node: construction, the point, segment and face queries,
+// face collection and the cached bounds. The queries walk down the tree in a
+// loop, so deep convex chains need no deep stack.
+#include "space/spacepartition.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "space/spaceleaf.h"
+#include "util/assertion.h"
+#include "util/objectcounts.h"
+
+namespace {
+
+ObjectCounter& partitionCounter()
+{
+    static ObjectCounter& counter = ObjectCounts::counter("SpacePartition");
+    return counter;
+}
+
+// A leaf answers by its kind. In a consistent tree that is the kind its side
+// implies; a merge without the trivial-result collapse can leave a leaf on
+// the other side, and its kind is still the truth about its cell.
+int leafValue(const SpaceNodePtr& n)
+{
+    const SpaceLeaf* l = n.leaf();
+    return l != nullptr && l->isIn() ? -1 : 1;
+}
+
+int heightOf(const SpaceNodePtr& n)
+{
+    const SpacePartition* p = n.partition();
+    return p != nullptr ? p->height() : 0;
+}
+
+} // namespace
+
+SpacePartition::SpacePartition(const Partition& partition_, const SpaceNodePtr& negative_,
+                               const SpaceNodePtr& positive_)
+    : partition(partition_), negative(negative_), positive(positive_)
+{
+    ObjectCounts::created(partitionCounter());
+    updateHeight();
+}
+
+SpacePartition::SpacePartition(const Partition& partition_, SpaceNodePtr&& negative_,
+                               SpaceNodePtr&& positive_)
+    : partition(partition_), negative(std::move(negative_)), positive(std::move(positive_))
+{
+    ObjectCounts::created(partitionCounter());
+    updateHeight();
+}
+
+SpacePartition::SpacePartition(const SpaceSplit& split)
+    : SpacePartition(split.partition, split.negative, split.positive)
+{
+}
+
+SpacePartition::SpacePartition(const SpacePartition& other)
+    : ISpaceNode(other), partition(other.partition), negative(other.negative),
+      positive(other.positive),
+      cachedBounds(other.cachedBounds ? std::make_unique<Bounds>(*other.cachedBounds) : nullptr),
+      height_(other.height_)
+{
+    ObjectCounts::created(partitionCounter());
+}
+
+SpacePartition::~SpacePartition()
+{
+    cachedBounds.reset();
+    positive.reset();
+    negative.reset();
+    partition.setOpposite(FaceList());
+    partition.setParallel(FaceList());
+    ObjectCounts::destroyed(partitionCounter());
+}
+
+void SpacePartition::updateHeight() { height_ = 1 + std::max(heightOf(negative), heightOf(positive)); }
+
+const Plane& SpacePartition::plane() const { return partition.plane(); }
+
+bool SpacePartition::faceless() const
+{
+    return !partition.parallel().hasFaces() && !partition.opposite().hasFaces();
+}
+
+// Where a point or segment lies in a node's plane both sides answer; the
+// shallower side is asked by recursion and the walk goes on into the deeper
+// one, which keeps the recursion short on chains.
+int SpacePartition::locatePoint(const Vec3& p) const
+{
+    const SpacePartition* node = this;
+    bool pending = false; // an answer from a plane the point lies in
+    int pendingValue = 0;
+    const auto finish = [&](int value) {
+        if (pending && pendingValue != value)
+            return 0;
+        return value;
+    };
+    for (;;) {
+        const math::Sign side = math::sign(node->plane().distance(p));
+        if (side == math::NEGATIVE) {
+            const SpacePartition* next = node->negative.partition();
+            if (next == nullptr)
+                return finish(leafValue(node->negative));
+            node = next;
+        } else if (side == math::POSITIVE) {
+            const SpacePartition* next = node->positive.partition();
+            if (next == nullptr)
+                return finish(leafValue(node->positive));
+            node = next;
+        } else {
+            const SpacePartition* n = node->negative.partition();
+            const SpacePartition* m = node->positive.partition();
+            const int nh = n != nullptr ? n->height() : 0;
+            const int mh = m != nullptr ? m->height() : 0;
+            // Ask the shallower side now, walk on into the deeper one.
+            const SpacePartition* asked = nh <= mh ? n : m;
+            const int askedDefault = leafValue(nh <= mh ? node->negative : node->positive);
+            const SpacePartition* walked = nh <= mh ? m : n;
+            const int walkedDefault = leafValue(nh <= mh ? node->positive : node->negative);
+            const int value = asked != nullptr ? asked->locatePoint(p) : askedDefault;
+            if (pending && pendingValue != value)
+                return 0;
+            pending = true;
+            pendingValue = value;
+            if (walked == nullptr)
+                return finish(walkedDefault);
+            node = walked;
+        }
+    }
+}
+
+void SpacePartition::traceSegment(const Vec3& p, const Vec3& q, bool reached[2]) const
+{
+    const SpacePartition* node = this;
+    Vec3 from = p;
+    Vec3 to = q;
+    for (;;) {
+        const Plane& plane = node->plane();
+        const math::Sign s1 = math::sign(plane.distance(from));
+        const math::Sign s2 = math::sign(plane.distance(to));
+        const ISpaceNode* next = nullptr;
+        if (s1 == math::ZERO && s2 == math::ZERO) {
+            // Both sides; the shallower one by recursion.
+            const bool negativeFirst = heightOf(node->negative) <= heightOf(node->positive);
+            const ISpaceNode* asked = negativeFirst ? node->negative.get() : node->positive.get();
+            asked->traceSegment(from, to, reached);
+            next = negativeFirst ? node->positive.get() : node->negative.get();
+        } else if ((s1 == math::NEGATIVE && s2 != math::POSITIVE) ||
+                   (s1 == math::ZERO && s2 == math::NEGATIVE)) {
+            next = node->negative.get();
+        } else if ((s1 == math::POSITIVE && s2 != math::NEGATIVE) ||
+                   (s1 == math::ZERO && s2 == math::POSITIVE)) {
+            // One end in the plane and the other in front: the front side only,
+            // as the mirrored case traces the back side only.
+            next = node->positive.get();
+        } else {
+            Vec3 crossing;
+            const math::Sign check = plane.intersectSegment(from, to, crossing);
+            if (check == math::ZERO)
+                throw std::runtime_error("check == math::ZERO");
+            const Vec3 behind = s1 == math::NEGATIVE ? from : to;
+            const Vec3 front = s1 == math::NEGATIVE ? to : from;
+            if (heightOf(node->negative) <= heightOf(node->positive)) {
+                node->negative->traceSegment(behind, crossing, reached);
+                from = crossing;
+                to = front;
+                next = node->positive.get();
+            } else {
+                node->positive->traceSegment(crossing, front, reached);
+                from = behind;
+                to = crossing;
+                next = node->negative.get();
+            }
+        }
+        const SpacePartition* partition = next->asPartition();
+        if (partition == nullptr) {
+            next->traceSegment(from, to, reached);
+            return;
+        }
+        node = partition;
+    }
+}
+
+bool SpacePartition::touchesSurface(const Vec3& p, const Vec3& q) const
+{
+    const int c1 = locatePoint(p);
+    const int c2 = locatePoint(q);
+    if (c1 == 0 || c2 == 0 || c1 != c2)
+        return true;
+    bool reached[2] = {false, false};
+    traceSegment(p, q, reached);
+    return reached[0] && reached[1];
+}
+
+int SpacePartition::locateFace(const Face& f) const
+{
+    const ISpaceNode* node = this;
+    while (const SpacePartition* p = node->asPartition()) {
+        switch (f->classify(p->plane())) {
+        case CLASS_POSITIVE: node = p->positive.get(); break;
+        case CLASS_NEGATIVE: node = p->negative.get(); break;
+        case CLASS_SPANNING: return 1;
+        default: return 2;
+        }
+    }
+    return node->locateFace(f);
+}
+
+void SpacePartition::collectFaces(FaceListImpl& out, const IPredicateT<Face>& keep) const
+{
+    std::vector<const SpacePartition*> stack{this};
+    while (!stack.empty()) {
+        const SpacePartition* p = stack.back();
+        stack.pop_back();
+        if (p->partition.parallel().hasFaces())
+            out.appendValidIf(*p->partition.parallel(), keep);
+        if (p->partition.opposite().hasFaces())
+            out.appendValidIf(*p->partition.opposite(), keep);
+        if (const SpacePartition* pos = p->positive.partition())
+            stack.push_back(pos);
+        if (const SpacePartition* neg = p->negative.partition())
+            stack.push_back(neg);
+    }
+}
+
+Bounds SpacePartition::bounds() const
+{
+    if (cachedBounds)
+        return *cachedBounds;
+    // Fill the caches bottom-up: the nodes still lacking one, listed in
+    // pre-order, are finished in reverse so that children come first.
+    std::vector<const SpacePartition*> order;
+    std::vector<const SpacePartition*> stack{this};
+    while (!stack.empty()) {
+        const SpacePartition* p = stack.back();
+        stack.pop_back();
+        order.push_back(p);
+        for (const SpaceNodePtr* child : {&p->negative, &p->positive}) {
+            const SpacePartition* c = child->partition();
+            if (c != nullptr && !c->cachedBounds)
+                stack.push_back(c);
+        }
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const SpacePartition* p = *it;
+        if (p->cachedBounds)
+            continue; // reached twice through a shared subtree
+        Bounds box;
+        if (p->partition.parallel())
+            box.add(p->partition.parallel()->bounds());
+        if (p->partition.opposite())
+            box.add(p->partition.opposite()->bounds());
+        for (const SpaceNodePtr* child : {&p->negative, &p->positive}) {
+            if (const SpacePartition* c = child->partition())
+                box.add(*c->cachedBounds);
+        }
+        p->cachedBounds = std::make_unique<Bounds>(box);
+    }
+    return *cachedBounds;
+}
+
+SpaceNodePtr SpacePartition::mergeWith(const SpaceNodePtr& other, int op) const
+{
+    return recursemerge(other, op, SpaceNodePtr::share(this), other);
+}
+
+SpaceNodePtr SpacePartition::recursemerge(const SpaceNodePtr&, int, const SpaceNodePtr&,
+                                          const SpaceNodePtr&) const
+{
+    FF_ASSERT(0, "SpacePartition::recursemerge no longer implemented; use SpaceTree::merge");
+    return SpaceNodePtr();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// The interior node of a space tree: a plane with the faces lying in it, and
+// the subtrees behind (negative) and in front of (positive) it.
+
+#include <memory>
+
+#include "face/partition.h"
+#include "space/spacenode.h"
+#include "space/spacesplit.h"
+
+class SpacePartition final : public ISpaceNode {
+public:
+    // Copies the plane, shares the two lists and the two subtrees.
+    SpacePartition(const Partition& partition, const SpaceNodePtr& negative,
+                   const SpaceNodePtr& positive);
+    SpacePartition(const Partition& partition, SpaceNodePtr&& negative, SpaceNodePtr&& positive);
+    explicit SpacePartition(const SpaceSplit& split);
+    // Shares lists and subtrees; copies the cached box if there is one.
+    SpacePartition(const SpacePartition& other);
+    ~SpacePartition() override;
+
+    const SpaceLeaf* asLeaf() const override { return nullptr; }
+    SpaceLeaf* asLeaf() override { return nullptr; }
+    SpaceSplit splitTree(const Partition& by,
+                         double supportHalfSize = SUPPORT_BOX_HALF_SIZE) const override;
+    const SpacePartition* asPartition() const override { return this; }
+    SpacePartition* asPartition() override { return this; }
+    using ISpaceNode::removeFaces;
+    bool removeFaces(FaceListImpl& faces, int kind, const CoplanarRule& rule) const override;
+    void traceSegment(const Vec3& p, const Vec3& q, bool reached[2]) const override;
+    int locatePoint(const Vec3& p) const override;
+    bool touchesSurface(const Vec3& p, const Vec3& q) const override;
+    SpaceSplit splitTreeBy(const Partition& by) const override;
+    SpaceNodePtr mergeWith(const SpaceNodePtr& other, int op) const override;
+    SpaceNodePtr recursemerge(const SpaceNodePtr& other, int op, const SpaceNodePtr& a,
+                              const SpaceNodePtr& b) const override;
+    int locateFace(const Face& f) const override;
+    void collectFaces(FaceListImpl& out, const IPredicateT<Face>& keep) const override;
+    Bounds bounds() const override;
+
+    // The node's plane as its Partition derives it.
+    const Plane& plane() const;
+
+    // True when neither list holds a face.
+    bool faceless() const;
+
+    // Levels below this node (1 for a node whose children are leaves); fixed
+    // at construction, it sizes the stack of the deep recursions.
+    int height() const { return height_; }
+
+    Partition partition;
+    SpaceNodePtr negative;
+    SpaceNodePtr positive;
+
+private:
+    void updateHeight();
+
+    mutable std::unique_ptr<Bounds> cachedBounds;
+    int height_ = 1;
+};

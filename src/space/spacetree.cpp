@@ -1,0 +1,136 @@
+// Whole-tree operations on finished trees: complement, consistency check and
+// statistics, and the entry of the merge. All of them walk the tree with an
+// explicit stack, so the height of a tree does not matter.
+#include "space/spacetree.h"
+
+#include <vector>
+
+#include "space/spaceleaf.h"
+#include "space/spacepartition.h"
+#include "util/assertion.h"
+
+namespace SpaceTree {
+
+namespace {
+
+// Calls visit on every partition of the tree, in pre-order.
+template <class Visit>
+void forEachPartition(const SpaceNodePtr& t, Visit&& visit)
+{
+    const SpacePartition* root = t.partition();
+    if (root == nullptr)
+        return;
+    std::vector<const SpacePartition*> stack{root};
+    while (!stack.empty()) {
+        const SpacePartition* p = stack.back();
+        stack.pop_back();
+        if (!visit(*p))
+            return;
+        if (const SpacePartition* pos = p->positive.partition())
+            stack.push_back(pos);
+        if (const SpacePartition* neg = p->negative.partition())
+            stack.push_back(neg);
+    }
+}
+
+FaceList flippedCopy(const FaceList& list)
+{
+    if (!list)
+        return list;
+    FaceList copy = FaceList::copyOf(*list);
+    copy.edit().flip();
+    return copy;
+}
+
+} // namespace
+
+void invert(SpaceNodePtr& t)
+{
+    std::vector<SpaceNodePtr*> slots{&t};
+    while (!slots.empty()) {
+        SpaceNodePtr* slot = slots.back();
+        slots.pop_back();
+        const SpacePartition* old = slot->partition();
+        if (old == nullptr) {
+            if (*slot)
+                *slot = oppositeLeaf(*slot);
+            continue;
+        }
+        Partition partition(old->partition.storedPlane().opposite(),
+                            flippedCopy(old->partition.parallel()),
+                            flippedCopy(old->partition.opposite()));
+        // The children change places; each is then complemented in its slot.
+        auto* copy = new SpacePartition(partition, old->positive, old->negative);
+        *slot = SpaceNodePtr(copy);
+        slots.push_back(&copy->positive);
+        slots.push_back(&copy->negative);
+    }
+}
+
+bool consistent(const SpaceNodePtr& t)
+{
+    bool ok = true;
+    forEachPartition(t, [&](const SpacePartition& p) {
+        if (isOutLeaf(p.negative) || isInLeaf(p.positive))
+            ok = false;
+        return ok;
+    });
+    return ok;
+}
+
+int countPartitions(const SpaceNodePtr& t)
+{
+    int n = 0;
+    forEachPartition(t, [&](const SpacePartition&) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+int countEmptyPartitions(const SpaceNodePtr& t)
+{
+    int n = 0;
+    forEachPartition(t, [&](const SpacePartition& p) {
+        if (p.faceless())
+            ++n;
+        return true;
+    });
+    return n;
+}
+
+float emptyPartitionRatio(const SpaceNodePtr& t)
+{
+    const int all = countPartitions(t);
+    if (all == 0)
+        return 0.0f;
+    return static_cast<float>(countEmptyPartitions(t)) / static_cast<float>(all);
+}
+
+int height(const SpaceNodePtr& t)
+{
+    const SpacePartition* p = t.partition();
+    return p != nullptr ? p->height() : 0;
+}
+
+SpaceNodePtr merge(const SpaceNodePtr& a, const SpaceNodePtr& b, int op)
+{
+    switch (op) {
+    case MERGE_UNION:
+    case MERGE_INTERSECTION:
+    case MERGE_DIFFERENCE:
+    case MERGE_EXCLUSIVE: break;
+    default: FF_ASSERT(0, "SpaceTree::merge() unknown option"); break;
+    }
+    if (op == MERGE_EXCLUSIVE && a && b) {
+        // Where one solid lies inside the other its faces must turn inside
+        // out, which clipping cannot do; the two differences have the right
+        // faces and meet only along surfaces their union drops.
+        const SpaceNodePtr ab = mergeTopLevel(a, b, MERGE_DIFFERENCE);
+        const SpaceNodePtr ba = mergeTopLevel(b, a, MERGE_DIFFERENCE);
+        return mergeTopLevel(ab, ba, MERGE_UNION);
+    }
+    return mergeTopLevel(a, b, op);
+}
+
+} // namespace SpaceTree

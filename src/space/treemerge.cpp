@@ -1,0 +1,296 @@
+// The merge of two trees by a CSG operation. The second tree is cut by the
+// root plane of the first, the two negative sides and the two positive sides
+// are merged recursively, and where a side of either tree is a leaf the
+// operation's table gives the result directly (the other subtree, shared, its
+// complement, or a leaf). The node is then rebuilt on the first tree's plane
+// with the two results as children. The faces lying on that plane (the first
+// tree's, plus the second tree's faces in the same plane) are clipped against
+// both complete input trees, so that only the faces on the boundary of the
+// result survive (in a difference b's survivors turn round, since they bound
+// the result from b's outside). A node whose two results are the same leaf
+// collapses into it; one with a leaf on the wrong side is turned round.
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "face/predicate.h"
+#include "space/deepstack.h"
+#include "space/mergediagnostics.h"
+#include "space/mergerules.h"
+#include "space/spaceleaf.h"
+#include "space/spacepartition.h"
+#include "space/spacetree.h"
+#include "space/treepartition.h"
+#include "util/debugswitches.h"
+
+namespace SpaceTree {
+
+int mergeCount = 0;
+int mergeStepCount = 0;
+int splitCount = 0;
+bool mismatchReported = false;
+bool thinPlaneReported = false;
+
+namespace {
+
+bool validOp(int op) { return op >= MERGE_UNION && op <= MERGE_EXCLUSIVE; }
+
+SpaceNodePtr complement(const SpaceNodePtr& t)
+{
+    SpaceNodePtr c = t;
+    invert(c);
+    return c;
+}
+
+// The operation's table for a step where a (left) or b (right) is a leaf.
+SpaceNodePtr leafResult(const SpaceNodePtr& a, const SpaceNodePtr& b, int op, bool aIsLeaf)
+{
+    ++mergeStepCount;
+    if (!validOp(op))
+        throw std::runtime_error("what??");
+    if (aIsLeaf) {
+        const bool in = a.leaf()->isIn();
+        switch (op) {
+        case MERGE_UNION: return in ? inLeaf() : b;
+        case MERGE_INTERSECTION: return in ? b : outLeaf();
+        case MERGE_DIFFERENCE: return in ? complement(b) : outLeaf();
+        default: return in ? complement(b) : b;
+        }
+    }
+    const bool in = b.leaf()->isIn();
+    switch (op) {
+    case MERGE_UNION: return in ? inLeaf() : a;
+    case MERGE_INTERSECTION: return in ? a : outLeaf();
+    case MERGE_DIFFERENCE: return in ? outLeaf() : a;
+    default: return in ? complement(a) : a;
+    }
+}
+
+bool allTaggedZero(const FaceListImpl& faces)
+{
+    const EqualPredicateT<int> zero(0);
+    const FaceRefIdPredicate isZero(zero);
+    return faces.all(isZero);
+}
+
+bool facesOtherWay(const Face& f, const Plane& plane)
+{
+    return dot(f->plane().normal(), plane.normal()) < 0.0f;
+}
+
+// Moves the faces that a difference turned round into the list of their
+// new facing.
+void sortByFacing(FaceList& parallel, FaceList& opposite, const Plane& plane)
+{
+    const auto misplaced = [&](const FaceList& list, bool otherWay) {
+        if (!list.hasFaces())
+            return false;
+        for (const Face& f : *list)
+            if (facesOtherWay(f, plane) != otherWay)
+                return true;
+        return false;
+    };
+    if (!misplaced(parallel, false) && !misplaced(opposite, true))
+        return;
+    FaceList same = FaceList::make();
+    FaceList other = FaceList::make();
+    for (const FaceList* list : {&parallel, &opposite}) {
+        if (!list->hasFaces())
+            continue;
+        for (const Face& f : **list)
+            (facesOtherWay(f, plane) ? other : same).edit().add(f);
+    }
+    parallel = std::move(same);
+    opposite = std::move(other);
+}
+
+// Clips the faces of the rebuilt node's plane; sp's partition is replaced
+// when either list lost faces. The kept lists carry no marks of the cut, so
+// that a later merge of this tree tells its faces from the other tree's.
+void clipPlaneFaces(SpaceSplit& sp, int op, const SpaceNodePtr& topA, const SpaceNodePtr& topB)
+{
+    const int kind = (op == MERGE_UNION || op == MERGE_DIFFERENCE) ? -1 : 1;
+    const bool mirror = op == MERGE_DIFFERENCE || op == MERGE_EXCLUSIVE;
+    const auto clip = [&](const FaceList& list, FaceList& copy) {
+        if (!list.hasFaces())
+            return false;
+        copy = FaceList::copyOf(*list);
+        FaceListImpl& faces = copy.edit();
+        const bool marked = !allTaggedZero(faces);
+        const bool removed = filterPlaneFaces(faces, topA, topB, kind, mirror);
+        if (marked && !allTaggedZero(faces))
+            faces.setFaceIds(0);
+        return removed || marked;
+    };
+    FaceList parallel;
+    FaceList opposite;
+    const bool keepParallel = clip(sp.partition.parallel(), parallel);
+    const bool keepOpposite = clip(sp.partition.opposite(), opposite);
+    if (!keepParallel && !keepOpposite)
+        return;
+
+    // The stored plane matters: the clipped lists may now be empty.
+    const Plane plane = sp.partition.plane();
+    // Diagnostics hook: chop log of the plane's faces before clipping (writeMergeLogs).
+    if (!keepParallel)
+        parallel = sp.partition.parallel();
+    if (!keepOpposite)
+        opposite = sp.partition.opposite();
+    if (op == MERGE_DIFFERENCE)
+        sortByFacing(parallel, opposite, plane);
+    sp.partition = Partition(plane, parallel, opposite);
+    // Diagnostics hook: chop log of the plane's faces after clipping (writeMergeLogs).
+}
+
+// Enough levels for a merge of trees of these heights: the recursion follows
+// a, and at each level may cut, complement or clip against either tree.
+long mergeLevels(const SpaceNodePtr& a, const SpaceNodePtr& b)
+{
+    return 2L * (static_cast<long>(height(a)) + height(b)) + 16;
+}
+
+} // namespace
+
+double supportHalfSize(const SpaceNodePtr& a, const SpaceNodePtr& b)
+{
+    double reach = 0.0;
+    for (const SpaceNodePtr* t : {&a, &b}) {
+        if (!*t || t->leaf() != nullptr)
+            continue;
+        const Bounds box = (*t)->bounds();
+        if (box.isEmpty())
+            continue;
+        for (int axis = 0; axis < 3; ++axis)
+            reach = std::max({reach, std::fabs(double(box.min[axis])), std::fabs(double(box.max[axis]))});
+    }
+    if (reach <= SUPPORT_BOX_HALF_SIZE)
+        return SUPPORT_BOX_HALF_SIZE;
+    return 2.0 * reach;
+}
+
+SpaceNodePtr mergeTopLevel(const SpaceNodePtr& a, const SpaceNodePtr& b, int op)
+{
+    // Diagnostics hook: input logs of a and b (writeMergeLogs).
+    mergeStepCount = 0;
+    // Diagnostics hook: notes on leaf inputs (noteLeafInputs).
+    SpaceNodePtr r =
+        SpaceStack::call(mergeLevels(a, b), [&] { return mergeNodes(a, b, op, a, b); });
+    // Diagnostics hook: result check (checkMergeSteps or checkMergeResults).
+    // Diagnostics hook: output logs of the result (writeMergeLogs).
+    mergeCount += 1;
+    return r;
+}
+
+SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, int op,
+                        const SpaceNodePtr& topA, const SpaceNodePtr& topB)
+{
+    if (!a || !b)
+        throw std::runtime_error("neither tree can be null");
+    if (a.leaf() != nullptr)
+        return leafResult(a, b, op, true);
+    if (b.leaf() != nullptr)
+        return leafResult(a, b, op, false);
+
+    const SpacePartition& pa = *a.partition();
+    SpaceSplit sp = b->splitTree(pa.partition, supportHalfSize(topA, topB));
+    ++splitCount;
+    // Diagnostics hook: split log of sp, numbered by splitCount (writeMergeLogs).
+
+    SpaceNodePtr srn = mergeNodes(pa.negative, sp.negative, op, topA, topB);
+    SpaceNodePtr srp = mergeNodes(pa.positive, sp.positive, op, topA, topB);
+
+    // A leaf on the side where the plane's solid cannot be (outside behind it,
+    // inside in front of it) does not make the plane pointless: the other
+    // side's tree was built for its own half and may classify this half
+    // wrongly. The node is kept and turned round, so that the leaf stands on
+    // the side its kind belongs to; only two equal leaves collapse.
+    const bool turn = debug::collapseTrivialResults && leafOnWrongSide(srn, srp);
+    if (debug::collapseTrivialResults && sameKindLeaves(srn, srp))
+        return srp;
+    // Diagnostics hook: step checks of a, b, sp's children, srn, srp (checkMergeSteps).
+    // Diagnostics hook: step logs of the same trees (writeMergeLogs).
+
+    SpaceNodePtr result;
+    if (sameKindLeaves(srn, srp)) {
+        result = srp;
+    } else {
+        if (!turn)
+            MergeDiagnostics::warnMismatch(srn, srp);
+        sp.negative = std::move(srn);
+        sp.positive = std::move(srp);
+        if (debug::clipPlaneFaces)
+            clipPlaneFaces(sp, op, topA, topB);
+        if (turn)
+            sp = turnedRound(sp);
+        if (debug::applyMergeRules)
+            applyRulesToChildren(sp);
+        result = SpaceNodePtr(new SpacePartition(sp));
+    }
+    // Diagnostics hook: merged-node log when result is a partition (writeMergeLogs;
+    // it also counts in mergeStepCount).
+    MergeDiagnostics::warnThinPlane(sp.partition);
+    return result;
+}
+
+bool filterPlaneFaces(FaceListImpl& faces, const SpaceNodePtr& topA, const SpaceNodePtr& topB,
+                      int kind, bool mirror)
+{
+    if (faces.empty())
+        return false;
+    const int kindB = kind;
+    const int kindA = mirror ? -kind : kind;
+    // A face lying in a plane of the tree that clips it is judged just off
+    // itself. An a face is judged where b decides whether it bounds the
+    // result: in front of it for a union (behind it a's solid is inside the
+    // result anyway), behind it for an intersection or a difference. A b face
+    // is judged on both its sides in turn, so that where a has a face on the
+    // same surface only a's copy stays. A tree's own faces are judged on the
+    // side that keeps them.
+    const auto look = [mirror](int k) { return mirror ? k : -k; };
+    const CoplanarRule byB{{look(kindB), -kindB}};
+    const CoplanarRule byA{{-kindA, look(kindA)}};
+    const CoplanarRule byAOtherSide{{-kindA, -look(kindA)}};
+    const auto clipByA = [&] {
+        bool r = topA->removeFaces(faces, kindA, byA);
+        r = topA->removeFaces(faces, kindA, byAOtherSide) || r;
+        return r;
+    };
+    const auto both = [&] {
+        bool r = topB->removeFaces(faces, kindB, byB);
+        r = clipByA() || r;
+        return r;
+    };
+
+    bool r = false;
+    if (!debug::filterBySource)
+        r = both();
+    else if (faces.hasMixedIds())
+        r = both();
+    else if (faces.front()->faceid() == FACEID_SPLIT_TREE)
+        r = clipByA(); // the faces came from b's tree
+    else
+        r = topB->removeFaces(faces, kindB, byB); // the faces came from a's tree
+
+    // In a difference (kind -1 with the mirror) the faces of b that survive
+    // bound the result from b's outside: they are turned round.
+    if (mirror && kind == -1) {
+        const EqualPredicateT<int> fromB(FACEID_SPLIT_TREE);
+        if (faces.any(FaceRefIdPredicate(fromB))) {
+            FaceListImpl turned;
+            turned.reserve(faces.size());
+            for (const Face& f : faces) {
+                Face g = f;
+                if (g->faceid() == FACEID_SPLIT_TREE)
+                    g.flip();
+                turned.add(std::move(g));
+            }
+            faces = std::move(turned);
+        }
+    }
+
+    if (debug::filterBySource && !allTaggedZero(faces))
+        faces.setFaceIds(0);
+    return r;
+}
+
+} // namespace SpaceTree

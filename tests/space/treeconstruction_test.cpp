@@ -1,0 +1,199 @@
+// Building trees from face lists, and carrying them through transforms.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "face/convexmeshsplit.h"
+#include "face/maximalareasplit.h"
+#include "spacetestutil.h"
+
+using namespace spacetest;
+
+namespace {
+
+Face triangle(Vec3 a, Vec3 b, Vec3 c)
+{
+    return Face::make(0, std::vector<Vertex>{Vertex(a), Vertex(b), Vertex(c)});
+}
+
+// Takes the first face's plane and notes the depths it is asked at.
+class FirstFaceSplit : public ISplitStrategy {
+public:
+    Plane getSplitter(const FaceListImpl& faces, int depth) override
+    {
+        depths.push_back(depth);
+        return faces.plane();
+    }
+    std::vector<int> depths;
+};
+
+class FixedSplit : public ISplitStrategy {
+public:
+    explicit FixedSplit(Plane p) : plane(p) {}
+    Plane getSplitter(const FaceListImpl&, int) override { return plane; }
+    Plane plane;
+};
+
+// The planes down the negative side of a tree, root first.
+std::vector<Plane> negativeChain(const SpaceNodePtr& t)
+{
+    std::vector<Plane> planes;
+    for (const SpacePartition* p = t.partition(); p != nullptr; p = p->negative.partition())
+        planes.push_back(p->plane());
+    return planes;
+}
+
+TEST(TreeConstruction, NothingValidGivesOutLeaf)
+{
+    ConvexMeshSplit strategy;
+    EXPECT_EQ(SpaceTree::build(FaceList(), strategy), outLeaf());
+    EXPECT_EQ(SpaceTree::build(FaceList::make(), strategy), outLeaf());
+    FaceListImpl degenerate;
+    degenerate.add(Face::make(0, std::vector<Vertex>{Vertex(0, 0, 0), Vertex(1, 0, 0)}));
+    EXPECT_EQ(SpaceTree::construct(degenerate, strategy, 0), outLeaf());
+    EXPECT_EQ(SpaceTree::buildConvex(degenerate), outLeaf());
+    EXPECT_EQ(SpaceTree::buildReconstructed(FaceList()), outLeaf());
+}
+
+TEST(TreeConstruction, SingleTriangle)
+{
+    FaceListImpl faces;
+    const Face t = triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    faces.add(t);
+    SpaceNodePtr tree = SpaceTree::buildConvex(faces);
+    const SpacePartition* p = tree.partition();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->negative, inLeaf());
+    EXPECT_EQ(p->positive, outLeaf());
+    ASSERT_EQ(p->partition.parallel()->size(), 1u);
+    EXPECT_EQ((*p->partition.parallel())[0], t);
+    EXPECT_FALSE(p->partition.opposite().hasFaces());
+    EXPECT_TRUE(p->partition.storedPlane() == t->plane());
+}
+
+TEST(TreeConstruction, BoxIsAChainDownTheNegativeSide)
+{
+    SpaceNodePtr box = boxTree({0, 0, 0}, {1, 2, 3});
+    int depth = 0;
+    const SpacePartition* last = nullptr;
+    for (const SpacePartition* p = box.partition(); p != nullptr; p = p->negative.partition()) {
+        EXPECT_EQ(p->positive, outLeaf());
+        EXPECT_EQ(p->partition.parallel()->size(), 1u);
+        last = p;
+        ++depth;
+    }
+    EXPECT_EQ(depth, 6);
+    EXPECT_EQ(last->negative, inLeaf());
+    EXPECT_TRUE(SpaceTree::consistent(box));
+    EXPECT_NEAR(treeVolume(box), 6.0, 1e-5);
+    // The first split direction is -X: the first face parallel to it is -Y.
+    EXPECT_TRUE(negativeChain(box)[0] == Plane(0, -1, 0, 0));
+}
+
+TEST(TreeConstruction, CoincidentOppositeFacesShareANode)
+{
+    FaceListImpl faces;
+    const Face up = triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    const Face down = triangle({0, 0, 0}, {0, 1, 0}, {1, 0, 0});
+    faces.add(up);
+    faces.add(down);
+    SpaceNodePtr tree = SpaceTree::buildConvex(faces);
+    const SpacePartition* p = tree.partition();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(SpaceTree::countPartitions(tree), 1);
+    EXPECT_EQ((*p->partition.parallel())[0], up);
+    EXPECT_EQ((*p->partition.opposite())[0], down);
+}
+
+TEST(TreeConstruction, StrategySeesNodesInPreOrderNegativeFirst)
+{
+    // Two boxes side by side: the first split separates them.
+    FaceList left = boxFaces(Bounds({0, 0, 0}, {1, 1, 1}), 0);
+    FaceList right = boxFaces(Bounds({2, 0, 0}, {3, 1, 1}), 0);
+    FaceListImpl faces;
+    faces.appendValid(*left);
+    faces.appendValid(*right);
+    FirstFaceSplit strategy;
+    SpaceNodePtr t = SpaceTree::construct(faces, strategy, 0);
+    EXPECT_EQ(SpaceTree::countPartitions(t), static_cast<int>(strategy.depths.size()));
+    ASSERT_FALSE(strategy.depths.empty());
+    EXPECT_EQ(strategy.depths[0], 0);
+    for (std::size_t i = 1; i < strategy.depths.size(); ++i)
+        EXPECT_LE(strategy.depths[i], strategy.depths[i - 1] + 1);
+    EXPECT_EQ(t->locatePoint({0.5f, 0.5f, 0.5f}), -1);
+    EXPECT_EQ(t->locatePoint({2.5f, 0.5f, 0.5f}), -1);
+    EXPECT_EQ(t->locatePoint({1.5f, 0.5f, 0.5f}), 1);
+    EXPECT_NEAR(treeVolume(t), 2.0, 1e-5);
+}
+
+TEST(TreeConstruction, PlaneWithoutItsOwnFaceFails)
+{
+    FaceListImpl faces;
+    faces.add(triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
+    FixedSplit strategy(Plane(0, 0, 1, -5));
+    const int before = liveCount("SpacePartition");
+    try {
+        SpaceTree::construct(faces, strategy, 0);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "SpaceTree::construct() : !s->valid()");
+    }
+    EXPECT_EQ(liveCount("SpacePartition"), before);
+}
+
+TEST(TreeConstruction, ReconstructionChoosesTheStrategyByAreas)
+{
+    // Equal areas: built as the convex mesh strategy builds it.
+    FaceList cube = boxFaces(Bounds({0, 0, 0}, {1, 1, 1}), 0);
+    EXPECT_EQ(negativeChain(SpaceTree::buildReconstructed(cube)), negativeChain(SpaceTree::buildConvex(cube)));
+    // Different areas: the largest face's plane first.
+    FaceList slab = boxFaces(Bounds({0, 0, 0}, {4, 1, 2}), 0);
+    MaximalAreaSplit largest;
+    SpaceNodePtr expected = SpaceTree::build(slab, largest);
+    SpaceNodePtr rebuilt = SpaceTree::buildReconstructed(slab);
+    EXPECT_EQ(negativeChain(rebuilt), negativeChain(expected));
+    EXPECT_TRUE(negativeChain(rebuilt)[0] == Plane(0, -1, 0, 0));
+    EXPECT_NEAR(treeVolume(rebuilt), 8.0, 1e-5);
+}
+
+TEST(TreeTransform, CopiesTheTreeAndLeavesOtherHoldersAlone)
+{
+    SpaceNodePtr box = boxTree({0, 0, 0}, {1, 1, 1});
+    SpaceNodePtr moved = box;
+    MatrixPair m = MatrixPair::scale(2, 1, 1);
+    m.compose(MatrixPair::translation(5, 0, 0));
+    SpaceTree::transform(moved, m);
+    EXPECT_EQ(moved->locatePoint({6.5f, 0.5f, 0.5f}), -1);
+    EXPECT_EQ(moved->locatePoint({0.5f, 0.5f, 0.5f}), 1);
+    EXPECT_NEAR(treeVolume(moved), 2.0, 1e-5);
+    EXPECT_EQ(box->locatePoint({0.5f, 0.5f, 0.5f}), -1);
+    EXPECT_NEAR(treeVolume(box), 1.0, 1e-6);
+    // Every node and list is new; no face of the original is changed.
+    for (const SpacePartition *p = box.partition(), *q = moved.partition(); p && q;
+         p = p->negative.partition(), q = q->negative.partition()) {
+        EXPECT_NE(p, q);
+        EXPECT_NE(p->partition.parallel(), q->partition.parallel());
+        EXPECT_TRUE(std::fabs(q->plane().a * q->plane().a + q->plane().b * q->plane().b +
+                              q->plane().c * q->plane().c - 1.0f) < 1e-5f);
+    }
+
+    SpaceNodePtr same = box;
+    SpaceTree::transform(same, MatrixPair::identity());
+    EXPECT_EQ(negativeChain(same), negativeChain(box));
+    EXPECT_EQ(SpaceTree::countPartitions(same), 6);
+
+    SpaceNodePtr leaf = inLeaf();
+    SpaceTree::transform(leaf, m);
+    EXPECT_EQ(leaf, inLeaf());
+}
+
+TEST(TreeTransform, MirroringKeepsTheSolidConsistent)
+{
+    SpaceNodePtr box = boxTree({1, 0, 0}, {2, 1, 1});
+    SpaceTree::transform(box, MatrixPair::scale(-1, 1, 1));
+    EXPECT_EQ(box->locatePoint({-1.5f, 0.5f, 0.5f}), -1);
+    EXPECT_EQ(box->locatePoint({1.5f, 0.5f, 0.5f}), 1);
+}
+
+} // namespace

@@ -29,6 +29,14 @@ int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceL
     const Vec3 normal = plane.normal();
     int cut = 0;
     for (const Face& f : *source) {
+        // A face that carries the splitting plane itself lies in it, even where
+        // float rounding of large coordinates puts a vertex past the tolerance;
+        // cutting it would lose the splitter from its own node.
+        const Plane& own = f->plane();
+        if (own.a == plane.a && own.b == plane.b && own.c == plane.c && own.d == plane.d) {
+            parallel.add(f);
+            continue;
+        }
         // Only a face with vertices on both sides can be cut.
         math::Sign side = math::ZERO;
         Face first;

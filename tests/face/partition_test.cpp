@@ -108,6 +108,22 @@ TEST(SplitByPlane, CoplanarFacesGoByTheirNormal)
     EXPECT_EQ(beyond.negative.size(), 1u);
 }
 
+// Far from the origin float rounding leaves a quadrilateral's fourth corner
+// further from the plane of the first three than the tolerance; split by its
+// own plane the face must still stay whole in the parallel list.
+TEST(SplitByPlane, FaceSplitByItsOwnPlaneStaysParallelDespiteRounding)
+{
+    const Face bent = face({{400, 0, 0}, {401, 0, 0}, {401, 1, 0}, {400, 1, 3e-5f}});
+    ASSERT_NE(bent->planeside(bent->plane()), math::ZERO);
+    const Face below = face({{400, 0, -1}, {401, 0, -1}, {401, 1, -1}});
+    const Split s = splitOf(listOf({below, bent}), bent->plane());
+    ASSERT_EQ(s.parallel.size(), 1u);
+    EXPECT_EQ(s.parallel[0], bent);
+    EXPECT_EQ(s.negative.size(), 1u);
+    EXPECT_TRUE(s.positive.empty());
+    EXPECT_EQ(s.cut, 0);
+}
+
 TEST(SplitByPlane, TouchingAndUncuttableFaces)
 {
     // A face touching the plane with an edge goes to the side of its other vertices.

@@ -1,0 +1,6 @@
+#include "output/mesh.h"
+
+void appendTriangles(const FaceListImpl& faces, Mesh& mesh)
+{
+    faces.triangulate(mesh);
+}

@@ -1,0 +1,137 @@
+// Building a CSG group: the children's trees are built in order and combined
+// left to right with the tree merge. A difference is computed as
+// t1 ∩ ¬(t2 ∪ … ∪ tn), so the subtracted solids are merged among themselves
+// first and complemented once. After each merge a tree whose partitions are
+// mostly empty (no faces on their plane) is rebuilt from its boundary, which
+// keeps later merges small. The group's own transformation is applied last
+// and the result cached.
+#include "csg/csggroup.h"
+
+#include <stdexcept>
+
+#include "csg/csgutil.h"
+#include "space/spacetree.h"
+#include "util/assertion.h"
+#include "util/debugswitches.h"
+#include "util/formatstring.h"
+#include "util/stopwatch.h"
+
+namespace {
+
+void rebuildIfSparse(SpaceNodePtr& t, Stopwatch& watch, CsgTime* times)
+{
+    if (!CsgUtil::needsRebuild(t))
+        return;
+    watch.restart();
+    t = CsgUtil::reconstruct(t);
+    CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
+}
+
+// Depth of the group builds in progress; a chain of declarations that wrap
+// one another can nest far deeper than the parser's statement limit.
+int buildDepth = 0;
+
+struct BuildDepthGuard {
+    BuildDepthGuard()
+    {
+        if (buildDepth >= CsgGroup::MAX_BUILD_DEPTH)
+            throw std::runtime_error(formatString(
+                "CSG groups nested deeper than %d levels (through groups and object references)",
+                CsgGroup::MAX_BUILD_DEPTH));
+        ++buildDepth;
+    }
+    ~BuildDepthGuard() { --buildDepth; }
+    BuildDepthGuard(const BuildDepthGuard&) = delete;
+    BuildDepthGuard& operator=(const BuildDepthGuard&) = delete;
+};
+
+bool isPartition(const SpaceNodePtr& t)
+{
+    return t && t->asPartition() != nullptr;
+}
+
+} // namespace
+
+CsgGroup::CsgGroup(const CsgGroup& other)
+    : CsgObject(other), tree(other.tree), type(other.type)
+{
+    objects.reserve(other.objects.size());
+    for (const auto& child : other.objects)
+        objects.emplace_back(child->clone());
+    // Declared objects are owned by the original scene; references in the
+    // cloned children still point at them, so the clone must not outlive it.
+}
+
+CsgGroup::~CsgGroup()
+{
+    objects.clear();
+    while (!declared.empty())
+        declared.pop_back();
+    tree = SpaceNodePtr();
+}
+
+SpaceNodePtr CsgGroup::build(CsgTime* times)
+{
+    if (tree)
+        return tree;
+
+    const BuildDepthGuard depth;
+    Stopwatch watch;
+    FF_ASSERT((type != CsgObject::CSG_INVERSE && type != CsgObject::CSG_RECONSTRUCT) || objects.size() <= 1,
+              "more than one child object not allowed for 'inverse' or '_reconstruct'");
+
+    std::vector<SpaceNodePtr> trees;
+    trees.reserve(objects.size());
+    for (const auto& child : objects) {
+        SpaceNodePtr t = child->build(times);
+        if (t)
+            trees.push_back(std::move(t));
+    }
+    if (trees.empty())
+        return SpaceNodePtr();
+
+    SpaceNodePtr result = trees[0];
+    const size_t n = trees.size();
+
+    if (type == CSG_INVERSE) {
+        watch.restart();
+        SpaceTree::invert(result);
+        CsgTimes::add(times, &CsgTime::inversionMs, watch.elapsed());
+    } else if (type == CSG_RECONSTRUCT) {
+        watch.restart();
+        result = CsgUtil::reconstruct(result);
+        CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
+    } else if (type == CSG_DIFFERENCE && !debug::sequentialDifference) {
+        watch.restart();
+        if (n > 1) {
+            SpaceNodePtr acc = trees[1];
+            for (size_t i = 2; i < n && acc; ++i) {
+                acc = CsgUtil::mergeByType(CSG_UNION, acc, trees[i]);
+                rebuildIfSparse(acc, watch, times);
+            }
+            // Should the union of the subtracted solids ever come out
+            // missing, nothing is subtracted.
+            if (acc) {
+                SpaceTree::invert(acc);
+                result = CsgUtil::mergeByType(CSG_INTERSECTION, result, acc);
+            }
+        }
+        CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());
+    } else {
+        watch.restart();
+        for (size_t i = 1; i < n && result; ++i) {
+            result = CsgUtil::mergeByType(type, result, trees[i]);
+            rebuildIfSparse(result, watch, times);
+        }
+        CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());
+    }
+
+    if (isPartition(result)) {
+        watch.restart();
+        SpaceTree::transform(result, transform());
+        CsgTimes::add(times, &CsgTime::transformMs, watch.elapsed());
+    }
+
+    tree = result;
+    return tree;
+}

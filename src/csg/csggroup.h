@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "csg/csgobject.h"
+
+// A CSG operation over an ordered list of children. Builds once and caches
+// the result.
+class CsgGroup : public CsgObject {
+public:
+    // Builds of groups nested inside one another (directly or through
+    // references) beyond this depth are refused rather than overflowing the
+    // stack.
+    static constexpr int MAX_BUILD_DEPTH = 4096;
+
+    CsgGroup(CsgObject* parent, int32_t type) : CsgObject(parent), type(type) {}
+    // The copy shares the cached tree and holds clones of the children (each
+    // group owns its own children).
+    CsgGroup(const CsgGroup& other);
+    ~CsgGroup() override;
+
+    CsgObject* clone() const override { return new CsgGroup(*this); }
+    bool isSceneSetting() const override { return false; }
+    SpaceNodePtr build(CsgTime* times) override;
+    bool isSolid() const override { return false; }
+    bool isLeaf() const override { return false; }
+
+    // Appends a child; the group takes ownership.
+    void addObject(std::unique_ptr<CsgObject> child) { objects.push_back(std::move(child)); }
+    void addObject(CsgObject* child) { objects.emplace_back(child); }
+
+    // Keeps an object alive as long as the group without making it a child
+    // (declared objects that references point to). Destroyed after the
+    // children, in reverse order of adoption.
+    void adoptDeclared(std::unique_ptr<CsgObject> object) { declared.push_back(std::move(object)); }
+    void adoptDeclared(CsgObject* object) { declared.emplace_back(object); }
+
+    SpaceNodePtr tree;
+    std::vector<std::unique_ptr<CsgObject>> objects;
+    int32_t type;
+    std::vector<std::unique_ptr<CsgObject>> declared;
+};

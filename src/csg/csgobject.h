@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "csg/csgtime.h"
+#include "csg/csgtransform.h"
+#include "math/matrixpair.h"
+#include "space/spacenode.h"
+
+// Object type codes, shared with the statement codes of the scene parser.
+// Codes 5, 10 and 11 name nothing.
+enum CsgType : int32_t {
+    CSG_NONE = 0,
+    CSG_SPHERE = 1,
+    CSG_PLANE = 2,
+    CSG_BOX = 3,
+    CSG_CYLINDER = 4,
+    CSG_CONE = 6,
+    CSG_TORUS = 7,
+    CSG_PYRAMID = 8,
+    CSG_WEDGE = 9,
+    CSG_OBJECT = 12,
+    CSG_INVERSE = 13,
+    CSG_UNION = 14,
+    CSG_INTERSECTION = 15,
+    CSG_DIFFERENCE = 16,
+    CSG_MERGE = 17,
+    CSG_SYMMETRIC_DIFFERENCE = 18,
+    CSG_CAMERA = 19,
+    CSG_LIGHT_SOURCE = 20,
+    CSG_PIGMENT = 21,
+    CSG_FINISH = 22,
+    CSG_MATERIAL = 23,
+    CSG_GLOBAL_SETTINGS = 24,
+    CSG_DEFAULT = 25,
+    CSG_TEXTURE = 26,
+    CSG_BACKGROUND = 27,
+    CSG_RECONSTRUCT = 28,
+    CSG_DECLARE = 29,
+    CSG_INCLUDE = 30,
+};
+
+// Base of every scene object. Objects own their transformation records; a
+// group owns its children (see CsgGroup).
+class CsgObject {
+public:
+    using enum CsgType;
+
+    explicit CsgObject(CsgObject* parent) : parent(parent) {}
+    // Copies the parent pointer and deep-copies the transformation records.
+    CsgObject(const CsgObject& other);
+    CsgObject& operator=(const CsgObject&) = delete;
+
+    virtual ~CsgObject();
+    virtual CsgObject* clone() const = 0;
+    virtual bool isSceneSetting() const { return false; }
+    // Composite of `transforms` in list order (first written, first applied).
+    virtual MatrixPair transform() const;
+    // The object's tree, or a null handle when it has none. Adds the time
+    // spent to counters of `times` (which may be null).
+    virtual SpaceNodePtr build(CsgTime* times) { (void)times; return SpaceNodePtr(); }
+    virtual bool isSolid() const { return false; }
+    virtual bool isLeaf() const { return true; }
+
+    // Appends a record; the object takes ownership.
+    void addTransform(std::unique_ptr<CsgTransform> t) { transforms.push_back(std::move(t)); }
+    void addTransform(CsgTransform* t) { transforms.emplace_back(t); }
+
+    CsgObject* parent = nullptr; // stored and copied, never used for a decision
+    std::vector<std::unique_ptr<CsgTransform>> transforms;
+};

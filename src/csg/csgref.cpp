@@ -1,0 +1,16 @@
+#include "csg/csgref.h"
+
+#include <stdexcept>
+
+CsgRef::CsgRef(CsgObject* parent, CsgObject* target) : CsgObject(parent), target(target)
+{
+    if (!target)
+        throw std::runtime_error("CsgObjectRef::<constructor> ref cannot be null");
+}
+
+SpaceNodePtr CsgRef::build(CsgTime* times)
+{
+    if (!cachedTree)
+        cachedTree = target->build(times);
+    return cachedTree;
+}

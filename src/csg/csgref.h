@@ -1,0 +1,24 @@
+#pragma once
+
+#include "csg/csgobject.h"
+
+// A use of a declared object. The target is not owned and must outlive the
+// reference; its tree is built once and cached here.
+class CsgRef : public CsgObject {
+public:
+    // Throws std::runtime_error("CsgObjectRef::<constructor> ref cannot be null")
+    // when target is null.
+    CsgRef(CsgObject* parent, CsgObject* target);
+    CsgRef(const CsgRef& other) = default;
+    ~CsgRef() override = default;
+
+    CsgObject* clone() const override { return new CsgRef(*this); }
+    bool isSceneSetting() const override { return false; }
+    MatrixPair transform() const override { return target->transform(); }
+    SpaceNodePtr build(CsgTime* times) override;
+    bool isSolid() const override { return target->isSolid(); }
+    bool isLeaf() const override { return target->isLeaf(); }
+
+    CsgObject* target;
+    SpaceNodePtr cachedTree;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+// Reads a built tree back as a polygon surface for the checks of
+// geometrycheck.h, and builds small scenes by hand.
+
+#include <memory>
+
+#include "csg/csggroup.h"
+#include "csg/geometrycheck.h"
+#include "output/polygonextraction.h"
+#include "space/spacenode.h"
+
+namespace treecheck {
+
+inline geometrycheck::Surface surfaceOf(const SpaceNodePtr& tree)
+{
+    geometrycheck::Surface s;
+    const FaceList faces = collectBoundaryFaces(tree);
+    if (!faces)
+        return s;
+    for (const Face& f : *faces) {
+        geometrycheck::Polygon p;
+        for (const Vertex& v : f->vertices())
+            p.push_back({v.x, v.y, v.z});
+        s.push_back(p);
+    }
+    return s;
+}
+
+inline double volumeOf(const SpaceNodePtr& tree) { return geometrycheck::volume(surfaceOf(tree)); }
+
+// -1 inside, +1 outside, 0 on the boundary.
+inline int locate(const SpaceNodePtr& tree, float x, float y, float z)
+{
+    return tree->locatePoint(Vec3(x, y, z));
+}
+
+} // namespace treecheck

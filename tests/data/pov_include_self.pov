@@ -1,0 +1,2 @@
+// Includes itself by a path relative to the working directory.
+#include "pov_include_self.pov"

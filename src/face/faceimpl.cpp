@@ -13,7 +13,9 @@
 #include <cmath>
 
 #include "util/assertion.h"
+#include "util/formatstring.h"
 #include "util/objectcounts.h"
+#include "util/textutil.h"
 
 namespace {
 
@@ -319,6 +321,27 @@ void FaceImpl::triangulate(std::vector<Triangle>& triangles) const
         return;
     for (std::size_t i = 1; i + 1 < n; ++i)
         triangles.push_back(Triangle{vertices_[0], vertices_[i], vertices_[i + 1]});
+}
+
+void FaceImpl::writeXmlPlane(std::string& text, const Plane& plane, int depth)
+{
+    text += indentLines(formatString("<plane a=\"%.3f\" b=\"%.3f\" c=\"%.3f\" d=\"%.3f\" />\n",
+                                     double(plane.a), double(plane.b), double(plane.c),
+                                     double(plane.d)),
+                        "  ", depth);
+}
+
+void FaceImpl::writeXml(std::string& text, int depth) const
+{
+    text += indentLines(formatString("<face faceid=\"%d\" vertices=\"%d\">\n", int(faceid_),
+                                     int(vertices_.size())),
+                        "  ", depth);
+    writeXmlPlane(text, plane_, depth + 1);
+    for (const Vertex& v : vertices_)
+        text += indentLines(formatString("<point x=\"%.3f\" y=\"%.3f\" z=\"%.3f\" />\n", double(v.x),
+                                         double(v.y), double(v.z)),
+                            "  ", depth + 1);
+    text += indentLines("</face>\n", "  ", depth);
 }
 
 FaceImpl& Face::detach()

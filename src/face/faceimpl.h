@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,12 @@ public:
     // ---- output ----
     // Appends the fan (v0, vi, vi+1), i = 1 .. n-2.
     void triangulate(std::vector<Triangle>& triangles) const;
+    // Appends the face as a <face> element (its plane, then one <point> per
+    // vertex) with every line indented by two spaces per depth level.
+    void writeXml(std::string& text, int depth) const;
+    // Appends the <plane .../> line of a plane at the given depth; the tree
+    // dump writes its nodes' planes the same way.
+    static void writeXmlPlane(std::string& text, const Plane& plane, int depth);
 
 private:
     friend class Face;

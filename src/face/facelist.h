@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,9 @@ public:
     // ---- output ----
     void triangulate(const IPredicateT<Face>& predicate, std::vector<Triangle>& triangles) const;
     void triangulate(std::vector<Triangle>& triangles) const;
+    // Appends the list as a <faces> element with each face one level deeper
+    // (an empty list gives the single line " <faces />").
+    void writeXml(std::string& text, int depth) const;
 
 private:
     friend class FaceList;

@@ -10,6 +10,8 @@
 #include "face/facelist.h"
 #include "math/mathutil.h"
 #include "util/assertion.h"
+#include "util/formatstring.h"
+#include "util/textutil.h"
 
 FaceListImpl::FaceListImpl(const FaceListImpl& other)
 {
@@ -222,6 +224,18 @@ void FaceListImpl::triangulate(const IPredicateT<Face>& predicate,
 void FaceListImpl::triangulate(std::vector<Triangle>& triangles) const
 {
     triangulate(anyFacePredicate(), triangles);
+}
+
+void FaceListImpl::writeXml(std::string& text, int depth) const
+{
+    if (faces_.empty()) {
+        text += indentLines(formatString(" <faces%s>\n", " /"), "  ", depth);
+        return;
+    }
+    text += indentLines(formatString(" <faces%s>\n", ""), "  ", depth);
+    for (const Face& f : faces_)
+        f->writeXml(text, depth + 1);
+    text += indentLines(" </faces>\n", "  ", depth);
 }
 
 FaceListImpl& FaceList::edit()

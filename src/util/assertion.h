@@ -15,7 +15,7 @@ void reportAssertion(std::string_view location, int line, const char* format,
 namespace assertion_detail {
 
 // A compiler's __FILE__ turned into the location we report: the path below the
-// last "src/", without extension ("/work/x/src/csg/csggroup.cpp" -> "csg/csggroup").
+// last "src/", without extension ("/home/dev/x/src/csg/csggroup.cpp" -> "csg/csggroup").
 constexpr std::string_view sourceLocation(std::string_view file)
 {
     const std::size_t root = file.rfind("src/");

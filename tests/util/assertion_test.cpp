@@ -66,7 +66,7 @@ TEST(Assertion, SourceLocationIsThePathBelowSrcWithoutExtension)
         const char* location;
     };
     const Case cases[] = {
-        {"/work/main/src/csg/csggroup.cpp", "csg/csggroup"},
+        {"/home/dev/facetforge/src/csg/csggroup.cpp", "csg/csggroup"},
         {"src/math/plane.h", "math/plane"},
         {"/home/src/project/src/face/faceimpl.cpp", "face/faceimpl"},
         {"/build/src/space/spacetree", "space/spacetree"},

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 
 #include "face/faceimpl.h"
 #include "face/facelist.h"
@@ -112,6 +113,11 @@ public:
     // 1 spanning a plane, 2 lying in a plane, 4 in an inside cell, 5 in an
     // outside cell.
     virtual int locateFace(const Face& f) const = 0;
+
+    // Writes the node as an XML element, every line indented by two spaces per
+    // level of indent: a leaf's type, or a partition's plane, its faces and
+    // its two children (each replaced by a comment unless recursive).
+    virtual void writeXml(std::ostream& out, int indent, bool recursive) const = 0;
 
     // Appends the faces of every partition's lists for which `keep` holds, in
     // pre-order (a node before its negative, then its positive subtree).

@@ -36,6 +36,7 @@ public:
     SpaceNodePtr recursemerge(const SpaceNodePtr& other, int op, const SpaceNodePtr& a,
                               const SpaceNodePtr& b) const override;
     int locateFace(const Face& f) const override;
+    void writeXml(std::ostream& out, int indent, bool recursive) const override;
     void collectFaces(FaceListImpl& out, const IPredicateT<Face>& keep) const override;
     Bounds bounds() const override;
 

@@ -107,7 +107,7 @@ void sortByFacing(FaceList& parallel, FaceList& opposite, const Plane& plane)
 // Clips the faces of the rebuilt node's plane; sp's partition is replaced
 // when either list lost faces. The kept lists carry no marks of the cut, so
 // that a later merge of this tree tells its faces from the other tree's.
-void clipPlaneFaces(SpaceSplit& sp, int op, const SpaceNodePtr& topA, const SpaceNodePtr& topB)
+void clipPlaneFaces(SpaceSplit& sp, int op, const SpaceNodePtr& topA, const SpaceNodePtr& topB, int p)
 {
     const int kind = (op == MERGE_UNION || op == MERGE_DIFFERENCE) ? -1 : 1;
     const bool mirror = op == MERGE_DIFFERENCE || op == MERGE_EXCLUSIVE;
@@ -131,7 +131,8 @@ void clipPlaneFaces(SpaceSplit& sp, int op, const SpaceNodePtr& topA, const Spac
 
     // The stored plane matters: the clipped lists may now be empty.
     const Plane plane = sp.partition.plane();
-    // Diagnostics hook: chop log of the plane's faces before clipping (writeMergeLogs).
+    if (debug::writeMergeLogs)
+        MergeDiagnostics::logChop(sp.partition, false, p);
     if (!keepParallel)
         parallel = sp.partition.parallel();
     if (!keepOpposite)
@@ -139,7 +140,8 @@ void clipPlaneFaces(SpaceSplit& sp, int op, const SpaceNodePtr& topA, const Spac
     if (op == MERGE_DIFFERENCE)
         sortByFacing(parallel, opposite, plane);
     sp.partition = Partition(plane, parallel, opposite);
-    // Diagnostics hook: chop log of the plane's faces after clipping (writeMergeLogs).
+    if (debug::writeMergeLogs)
+        MergeDiagnostics::logChop(sp.partition, true, p);
 }
 
 // Enough levels for a merge of trees of these heights: the recursion follows
@@ -170,13 +172,17 @@ double supportHalfSize(const SpaceNodePtr& a, const SpaceNodePtr& b)
 
 SpaceNodePtr mergeTopLevel(const SpaceNodePtr& a, const SpaceNodePtr& b, int op)
 {
-    // Diagnostics hook: input logs of a and b (writeMergeLogs).
+    if (debug::writeMergeLogs)
+        MergeDiagnostics::logInputs(a, b);
     mergeStepCount = 0;
-    // Diagnostics hook: notes on leaf inputs (noteLeafInputs).
+    if (debug::noteLeafInputs)
+        MergeDiagnostics::noteLeafInputs(a, b);
     SpaceNodePtr r =
         SpaceStack::call(mergeLevels(a, b), [&] { return mergeNodes(a, b, op, a, b); });
-    // Diagnostics hook: result check (checkMergeSteps or checkMergeResults).
-    // Diagnostics hook: output logs of the result (writeMergeLogs).
+    if (debug::checkMergeSteps || debug::checkMergeResults)
+        MergeDiagnostics::checkResult(r);
+    if (debug::writeMergeLogs && r)
+        MergeDiagnostics::logOutput(r);
     mergeCount += 1;
     return r;
 }
@@ -193,8 +199,9 @@ SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, int op,
 
     const SpacePartition& pa = *a.partition();
     SpaceSplit sp = b->splitTree(pa.partition, supportHalfSize(topA, topB));
-    ++splitCount;
-    // Diagnostics hook: split log of sp, numbered by splitCount (writeMergeLogs).
+    const int p = ++splitCount;
+    if (debug::writeMergeLogs)
+        MergeDiagnostics::logSplit(sp, p);
 
     SpaceNodePtr srn = mergeNodes(pa.negative, sp.negative, op, topA, topB);
     SpaceNodePtr srp = mergeNodes(pa.positive, sp.positive, op, topA, topB);
@@ -207,8 +214,10 @@ SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, int op,
     const bool turn = debug::collapseTrivialResults && leafOnWrongSide(srn, srp);
     if (debug::collapseTrivialResults && sameKindLeaves(srn, srp))
         return srp;
-    // Diagnostics hook: step checks of a, b, sp's children, srn, srp (checkMergeSteps).
-    // Diagnostics hook: step logs of the same trees (writeMergeLogs).
+    if (debug::checkMergeSteps)
+        MergeDiagnostics::checkStep(a, b, sp, srn, srp, p);
+    if (debug::writeMergeLogs)
+        MergeDiagnostics::logStep(a, sp, srn, srp, p);
 
     SpaceNodePtr result;
     if (sameKindLeaves(srn, srp)) {
@@ -219,15 +228,15 @@ SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, int op,
         sp.negative = std::move(srn);
         sp.positive = std::move(srp);
         if (debug::clipPlaneFaces)
-            clipPlaneFaces(sp, op, topA, topB);
+            clipPlaneFaces(sp, op, topA, topB, p);
         if (turn)
             sp = turnedRound(sp);
         if (debug::applyMergeRules)
             applyRulesToChildren(sp);
         result = SpaceNodePtr(new SpacePartition(sp));
     }
-    // Diagnostics hook: merged-node log when result is a partition (writeMergeLogs;
-    // it also counts in mergeStepCount).
+    if (debug::writeMergeLogs && result.partition() != nullptr)
+        MergeDiagnostics::logMergedNode(result, p);
     MergeDiagnostics::warnThinPlane(sp.partition);
     return result;
 }

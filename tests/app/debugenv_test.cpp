@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/commandline.h"
 #include "io/tempdir.h"
@@ -126,4 +129,33 @@ TEST(DebugVariable, IsAppliedAfterTheFixedValuesAreSet)
     EXPECT_TRUE(checkResults);
     EXPECT_FALSE(classify);
     EXPECT_EQ(err.str(), "warning: FACETFORGE_DEBUG: unknown switch 'bogus' ignored\n");
+}
+
+TEST(DebugVariable, MergeLogsGoIntoAnExistingLogsFolderOnly)
+{
+    TempDir dir;
+    dir.write("d.pov", twoBoxes);
+    const RunResult plain = run(dir.path().string(), "d.pov", nullptr);
+    ASSERT_EQ(plain.exitCode, 0);
+
+    // No folder: the same run, and nothing but the OBJ file beside the scene.
+    const RunResult noFolder = run(dir.path().string(), "d.pov", "writeMergeLogs");
+    EXPECT_EQ(noFolder.exitCode, 0);
+    EXPECT_EQ(noFolder.err, "");
+    EXPECT_EQ(withoutTimes(noFolder.out), withoutTimes(plain.out));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"d.obj", "d.pov"}));
+
+    std::filesystem::create_directory(dir.path() / "logs");
+    const RunResult logged = run(dir.path().string(), "d.pov", "writeMergeLogs");
+    EXPECT_EQ(logged.exitCode, 0);
+    EXPECT_EQ(logged.err, "");
+    EXPECT_EQ(withoutTimes(logged.out), withoutTimes(plain.out));
+    for (const char* name :
+         {"merge00_ina.asc", "merge00_ina.xml", "merge00_inb.xml", "merge00_out.xml", "p0001.asc"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "logs" / name)) << name;
+    EXPECT_EQ(readAll(dir.file("logs/merge00_ina.xml")).rfind("<partition>\n", 0), 0u);
 }

@@ -83,7 +83,8 @@ TEST_F(DebugSwitchList, ListsTurnSwitchesOnAndOff)
         std::vector<std::pair<bool*, bool>> expect; // switches that change
     } cases[] = {
         {"writeMergeLogs,checkMergeSteps", {{&debug::writeMergeLogs, true}, {&debug::checkMergeSteps, true}}},
-        {" noteLeafInputs , ,\twarnEachMismatch,", {{&debug::noteLeafInputs, true}, {&debug::warnEachMismatch, true}}},
+        {" noteLeafInputs , ,\twarnEachMismatch,",
+         {{&debug::noteLeafInputs, true}, {&debug::warnEachMismatch, true}}},
         {"clipPlaneFaces=off,collapseTrivialResults = 0,filterBySource=FALSE,applyMergeRules=no",
          {{&debug::clipPlaneFaces, false},
           {&debug::collapseTrivialResults, false},

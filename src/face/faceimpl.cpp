@@ -360,7 +360,8 @@ FaceImpl& Face::edit()
     return *p_;
 }
 
-void Face::destroy(FaceImpl* p) noexcept
+template <>
+void SharedHandleT<FaceImpl>::destroy(FaceImpl* p) noexcept
 {
     delete p;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "face/sharedhandle.h"
 #include "face/triangle.h"
 #include "math/bounds.h"
 #include "math/mathutil.h"
@@ -109,6 +110,7 @@ public:
 
 private:
     friend class Face;
+    friend class SharedHandleT<FaceImpl>;
     void assertUnshared(const char* message) const;
 
     Plane plane_;
@@ -117,57 +119,22 @@ private:
     std::vector<Vertex> vertices_;
 };
 
+template <>
+void SharedHandleT<FaceImpl>::destroy(FaceImpl* p) noexcept;
+
 // Shared handle to a FaceImpl (or null). Copying a handle adds a holder,
 // releasing one removes it; the last release destroys the face. Access
 // through the handle is read-only: changes go through detach(), which gives
 // the handle a private copy first.
-class Face {
+class Face : public SharedHandleT<FaceImpl> {
 public:
-    Face() noexcept = default;
-    // Adopts a freshly created face: the count is not changed.
-    explicit Face(FaceImpl* adopt) noexcept : p_(adopt) {}
-    Face(const Face& other) noexcept : p_(other.p_)
-    {
-        if (p_)
-            ++p_->refcount_;
-    }
-    Face(Face&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-    Face& operator=(const Face& other) noexcept
-    {
-        if (p_ != other.p_) {
-            if (other.p_)
-                ++other.p_->refcount_;
-            release();
-            p_ = other.p_;
-        }
-        return *this;
-    }
-    Face& operator=(Face&& other) noexcept
-    {
-        if (this != &other) {
-            release();
-            p_ = std::exchange(other.p_, nullptr);
-        }
-        return *this;
-    }
-    ~Face() { release(); }
+    using SharedHandleT::SharedHandleT;
 
     // A new face, adopted.
     template <class... Args>
     static Face make(Args&&... args)
     {
         return Face(new FaceImpl(std::forward<Args>(args)...));
-    }
-
-    const FaceImpl* get() const noexcept { return p_; }
-    const FaceImpl* operator->() const noexcept { return p_; }
-    const FaceImpl& operator*() const noexcept { return *p_; }
-    explicit operator bool() const noexcept { return p_ != nullptr; }
-    bool isNull() const noexcept { return p_ == nullptr; }
-    void reset() noexcept
-    {
-        release();
-        p_ = nullptr;
     }
 
     // Replaces this handle's face by a fresh copy (always, shared or not) and
@@ -181,18 +148,4 @@ public:
     void flip() { detach().flip(); }
     void transform(const MatrixPair& pair) { detach().transform(pair); }
     void setFaceId(int faceid) { detach().setFaceId(faceid); }
-
-    friend bool operator==(const Face& a, const Face& b) noexcept { return a.p_ == b.p_; }
-
-private:
-    void release() noexcept
-    {
-        if (p_ && p_->refcount_-- == 0)
-            destroy(p_);
-    }
-    // Out of line, which also keeps the compiler from mistaking later reads
-    // of a still-shared object for reads after the delete.
-    static void destroy(FaceImpl* p) noexcept;
-
-    FaceImpl* p_ = nullptr;
 };

@@ -97,78 +97,31 @@ public:
 
 private:
     friend class FaceList;
+    friend class SharedHandleT<FaceListImpl>;
 
     std::vector<Face> faces_;
     std::int32_t refcount_ = 0;
 };
 
+template <>
+void SharedHandleT<FaceListImpl>::destroy(FaceListImpl* p) noexcept;
+
 // Shared handle to a FaceListImpl (or null); the same counting rule as Face.
 // A null handle and an empty list both mean "no faces". Access through the
 // handle is read-only; edit() gives write access to a list only this handle
 // holds (a list still being filled).
-class FaceList {
+class FaceList : public SharedHandleT<FaceListImpl> {
 public:
-    FaceList() noexcept = default;
-    // Adopts a freshly created list: the count is not changed.
-    explicit FaceList(FaceListImpl* adopt) noexcept : p_(adopt) {}
-    FaceList(const FaceList& other) noexcept : p_(other.p_)
-    {
-        if (p_)
-            ++p_->refcount_;
-    }
-    FaceList(FaceList&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-    FaceList& operator=(const FaceList& other) noexcept
-    {
-        if (p_ != other.p_) {
-            if (other.p_)
-                ++other.p_->refcount_;
-            release();
-            p_ = other.p_;
-        }
-        return *this;
-    }
-    FaceList& operator=(FaceList&& other) noexcept
-    {
-        if (this != &other) {
-            release();
-            p_ = std::exchange(other.p_, nullptr);
-        }
-        return *this;
-    }
-    ~FaceList() { release(); }
+    using SharedHandleT::SharedHandleT;
 
     // A new empty list, adopted.
     static FaceList make() { return FaceList(new FaceListImpl()); }
     // A new list by copy construction (drops faces with fewer than 3 vertices).
     static FaceList copyOf(const FaceListImpl& other) { return FaceList(new FaceListImpl(other)); }
 
-    const FaceListImpl* get() const noexcept { return p_; }
-    const FaceListImpl* operator->() const noexcept { return p_; }
-    const FaceListImpl& operator*() const noexcept { return *p_; }
-    explicit operator bool() const noexcept { return p_ != nullptr; }
-    bool isNull() const noexcept { return p_ == nullptr; }
     // Non-null and holding at least one face.
     bool hasFaces() const noexcept { return p_ != nullptr && !p_->empty(); }
-    void reset() noexcept
-    {
-        release();
-        p_ = nullptr;
-    }
 
     // Write access to a list only this handle holds; asserts that it is not shared.
     FaceListImpl& edit();
-
-    friend bool operator==(const FaceList& a, const FaceList& b) noexcept { return a.p_ == b.p_; }
-
-private:
-    void release() noexcept
-    {
-        if (p_ && p_->refcount_-- == 0)
-            destroy(p_);
-    }
-    // Out of line, which also keeps the compiler from mistaking later reads
-    // of a still-shared object for reads after the delete.
-    static void destroy(FaceListImpl* p) noexcept;
-
-    FaceListImpl* p_ = nullptr;
 };

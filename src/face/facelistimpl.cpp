@@ -245,7 +245,8 @@ FaceListImpl& FaceList::edit()
     return *p_;
 }
 
-void FaceList::destroy(FaceListImpl* p) noexcept
+template <>
+void SharedHandleT<FaceListImpl>::destroy(FaceListImpl* p) noexcept
 {
     delete p;
 }

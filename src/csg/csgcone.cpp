@@ -47,13 +47,5 @@ SpaceNodePtr CsgCone::build(CsgTime* times)
                                      reason));
     }
     CsgTimes::add(times, &CsgTime::meshingMs, watch.elapsed());
-
-    watch.restart();
-    SpaceNodePtr tree = SpaceTree::buildConvex(faces);
-    CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
-
-    watch.restart();
-    SpaceTree::transform(tree, placement);
-    CsgTimes::add(times, &CsgTime::transformMs, watch.elapsed());
-    return tree;
+    return buildPlaced(faces, placement, times, watch);
 }

@@ -42,13 +42,5 @@ SpaceNodePtr CsgCylinder::build(CsgTime* times)
                                      static_cast<int>(segments)));
     }
     CsgTimes::add(times, &CsgTime::meshingMs, watch.elapsed());
-
-    watch.restart();
-    SpaceNodePtr tree = SpaceTree::buildConvex(faces);
-    CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
-
-    watch.restart();
-    SpaceTree::transform(tree, placement);
-    CsgTimes::add(times, &CsgTime::transformMs, watch.elapsed());
-    return tree;
+    return buildPlaced(faces, placement, times, watch);
 }

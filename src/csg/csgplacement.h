@@ -1,9 +1,27 @@
 #pragma once
 
+#include "csg/csgtime.h"
 #include "math/matrixpair.h"
 #include "math/vec3.h"
+#include "space/spacetree.h"
+#include "util/stopwatch.h"
 
 // The pair that stands a solid built along +Y from height 0 on the axis from
 // base to cap: rotate +Y onto the axis, move to base, then apply m.
 // `length` receives the distance from base to cap.
 MatrixPair axisPlacement(const Vec3& base, const Vec3& cap, const MatrixPair& m, double& length);
+
+// The last two phases of a round solid's build: its tree from the tessellated
+// faces (construction time), then carried to its place (transform time).
+template <class Faces>
+SpaceNodePtr buildPlaced(const Faces& faces, const MatrixPair& placement, CsgTime* times, Stopwatch& watch)
+{
+    watch.restart();
+    SpaceNodePtr tree = SpaceTree::buildConvex(faces);
+    CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
+
+    watch.restart();
+    SpaceTree::transform(tree, placement);
+    CsgTimes::add(times, &CsgTime::transformMs, watch.elapsed());
+    return tree;
+}

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "csg/csgchecks.h"
+#include "csg/csgplacement.h"
 #include "face/facelist.h"
 #include "face/primitivefaces.h"
 #include "math/mathutil.h"
@@ -35,15 +36,8 @@ SpaceNodePtr CsgSphere::build(CsgTime* times)
                                      CsgChecks::vectorText(centre).c_str(), static_cast<int>(resolution)));
     }
 
-    watch.restart();
-    SpaceNodePtr tree = SpaceTree::buildConvex(faces);
-    CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
-
     // Moved to its centre first, then transformed as written.
-    watch.restart();
     MatrixPair placement = MatrixPair::translation(centre);
     placement.compose(transform());
-    SpaceTree::transform(tree, placement);
-    CsgTimes::add(times, &CsgTime::transformMs, watch.elapsed());
-    return tree;
+    return buildPlaced(faces, placement, times, watch);
 }

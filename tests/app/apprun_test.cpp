@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,41 +7,15 @@
 #include <vector>
 
 #include "csg/geometrycheck.h"
+#include "app/runprogram.h"
 #include "io/tempdir.h"
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1000;
-    std::string out, err;
-};
-
 // Runs the program with the given argv[0] and arguments in folder `cwd`.
 RunResult run(const std::string& cwd, const std::string& argv0, const std::vector<std::string>& args)
 {
-    TempDir capture;
-    const std::string outPath = capture.file("out"), errPath = capture.file("err");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
-            _exit(200);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(argv0.c_str()));
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(FACETFORGE_BINARY, argv.data());
-        _exit(201);
-    }
-    RunResult r;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        r.exitCode = WEXITSTATUS(status);
-    r.out = readAll(outPath);
-    r.err = readAll(errPath);
-    return r;
+    return runProgram(cwd, argv0, args);
 }
 
 RunResult run(const std::string& cwd, const std::vector<std::string>& args)

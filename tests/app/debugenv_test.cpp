@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,41 +9,17 @@
 #include <vector>
 
 #include "app/commandline.h"
+#include "app/runprogram.h"
 #include "io/tempdir.h"
 #include "util/debugswitches.h"
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1000;
-    std::string out, err;
-};
-
 // Runs the program on one scene in folder cwd, with FACETFORGE_DEBUG set to
 // `variable`, or removed from the environment when variable is null.
 RunResult run(const std::string& cwd, const std::string& scene, const char* variable)
 {
-    TempDir capture;
-    const std::string outPath = capture.file("out"), errPath = capture.file("err");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
-            _exit(200);
-        if (variable != nullptr ? setenv("FACETFORGE_DEBUG", variable, 1) != 0
-                                : unsetenv("FACETFORGE_DEBUG") != 0)
-            _exit(202);
-        execl(FACETFORGE_BINARY, "facetforge", scene.c_str(), static_cast<char*>(nullptr));
-        _exit(201);
-    }
-    RunResult r;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        r.exitCode = WEXITSTATUS(status);
-    r.out = readAll(outPath);
-    r.err = readAll(errPath);
-    return r;
+    return runProgram(cwd, "facetforge", {scene}, variable);
 }
 
 // The output with the timing figures blanked, so two runs compare equal.

@@ -88,32 +88,19 @@ CsgObject* PovPlaneParser::parse(PovContext& context, CsgObjectParser*, CsgObjec
     return new CsgPlane(parent, normal, distance);
 }
 
-CsgObject* PovBoxParser::parse(PovContext& context, CsgObjectParser*, CsgObject* parent,
-                               PovScanner& scanner, int32_t)
+template <class Solid>
+CsgObject* PovCornerBoxParserT<Solid>::parse(PovContext& context, CsgObjectParser*, CsgObject* parent,
+                                             PovScanner& scanner, int32_t)
 {
     Vec3 minCorner, maxCorner;
     if (!readCorners(context, scanner, minCorner, maxCorner))
         return nullptr;
-    return new CsgBox(parent, minCorner, maxCorner);
+    return new Solid(parent, minCorner, maxCorner);
 }
 
-CsgObject* PovPyramidParser::parse(PovContext& context, CsgObjectParser*, CsgObject* parent,
-                                   PovScanner& scanner, int32_t)
-{
-    Vec3 minCorner, maxCorner;
-    if (!readCorners(context, scanner, minCorner, maxCorner))
-        return nullptr;
-    return new CsgPyramid(parent, minCorner, maxCorner);
-}
-
-CsgObject* PovWedgeParser::parse(PovContext& context, CsgObjectParser*, CsgObject* parent,
-                                 PovScanner& scanner, int32_t)
-{
-    Vec3 minCorner, maxCorner;
-    if (!readCorners(context, scanner, minCorner, maxCorner))
-        return nullptr;
-    return new CsgWedge(parent, minCorner, maxCorner);
-}
+template class PovCornerBoxParserT<CsgBox>;
+template class PovCornerBoxParserT<CsgPyramid>;
+template class PovCornerBoxParserT<CsgWedge>;
 
 CsgObject* PovCylinderParser::parse(PovContext& context, CsgObjectParser*, CsgObject* parent,
                                     PovScanner& scanner, int32_t)

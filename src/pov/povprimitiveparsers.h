@@ -21,24 +21,21 @@ public:
                      PovScanner& scanner, int32_t type) override;
 };
 
-// vector corner, ",", vector corner (box, pyramid and wedge alike)
-class PovBoxParser : public CsgObjectParser {
+// vector corner, ",", vector corner: box, pyramid and wedge alike, each
+// parser making its own kind of CsgPolyhedron.
+template <class Solid>
+class PovCornerBoxParserT : public CsgObjectParser {
 public:
     CsgObject* parse(PovContext& context, CsgObjectParser* registry, CsgObject* parent,
                      PovScanner& scanner, int32_t type) override;
 };
 
-class PovPyramidParser : public CsgObjectParser {
-public:
-    CsgObject* parse(PovContext& context, CsgObjectParser* registry, CsgObject* parent,
-                     PovScanner& scanner, int32_t type) override;
-};
-
-class PovWedgeParser : public CsgObjectParser {
-public:
-    CsgObject* parse(PovContext& context, CsgObjectParser* registry, CsgObject* parent,
-                     PovScanner& scanner, int32_t type) override;
-};
+class CsgBox;
+class CsgPyramid;
+class CsgWedge;
+using PovBoxParser = PovCornerBoxParserT<CsgBox>;
+using PovPyramidParser = PovCornerBoxParserT<CsgPyramid>;
+using PovWedgeParser = PovCornerBoxParserT<CsgWedge>;
 
 // vector base, ",", vector cap, ",", real radius, optional "open", optional
 // integer segments followed by optional integer secondCount

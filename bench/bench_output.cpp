@@ -12,6 +12,7 @@
 #include "face/primitivefaces.h"
 #include "output/objwriter.h"
 #include "output/polygonextraction.h"
+#include "space/boundaryextraction.h"
 #include "space/spacetree.h"
 
 namespace {

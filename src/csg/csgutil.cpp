@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "csg/csgobject.h"
-#include "output/polygonextraction.h"
+#include "space/boundaryextraction.h"
 #include "space/spacetree.h"
 #include "util/assertion.h"
 

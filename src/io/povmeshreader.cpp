@@ -8,9 +8,30 @@
 #include <stdexcept>
 
 #include "csg/csgtime.h"
-#include "io/meshio.h"
 #include "output/polygonextraction.h"
+#include "pov/povparser.h"
+#include "util/fileutil.h"
 #include "util/formatstring.h"
+
+std::unique_ptr<CsgGroup> readPovScene(const std::string& name)
+{
+    const std::string text = readTextFile(name);
+    if (text.empty()) {
+        std::cerr << "*.pov file '" << name << "' not found, is empty or cannot be opened." << std::endl;
+        return nullptr;
+    }
+    std::unique_ptr<CsgGroup> group;
+    try {
+        group.reset(parseScene(text.c_str(), name));
+    } catch (const std::exception& e) {
+        std::cerr << "exception occurred reading pov file : " << e.what() << std::endl;
+    }
+    if (!group) {
+        std::cerr << "invalid or unreadable pov file '" << name << "' (unable to parse)." << std::endl;
+        return nullptr;
+    }
+    return group;
+}
 
 bool PovMeshReader::canRead(const char* name)
 {

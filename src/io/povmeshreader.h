@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "csg/csggroup.h"
 #include "io/ioreader.h"
 #include "io/meshiooptions.h"
 #include "output/mesh.h"
@@ -20,3 +22,7 @@ public:
 // The OBJ name for an input: a final ".pov" (any case) becomes ".obj" when
 // something precedes it; otherwise ".obj" is appended.
 std::string objOutputName(const std::string& inputName);
+
+// Reads and parses a scene, printing the reason to standard error when that
+// fails (then the result is null).
+std::unique_ptr<CsgGroup> readPovScene(const std::string& name);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "output/tolerantorder.h"
+#include "math/tolerantorder.h"
 
 template <std::size_t K>
 class ObjPool {

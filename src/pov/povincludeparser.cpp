@@ -1,8 +1,5 @@
 #include "pov/povincludeparser.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -10,6 +7,7 @@
 #include "pov/povcontext.h"
 #include "pov/povparser.h"
 #include "pov/povscanner.h"
+#include "util/fileutil.h"
 #include "util/formatstring.h"
 
 namespace {
@@ -27,20 +25,6 @@ private:
 };
 
 } // namespace
-
-std::string readSceneFile(const std::string& path)
-{
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error))
-        return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return {};
-    return content;
-}
 
 CsgObject* PovIncludeParser::parse(PovContext& context, CsgObjectParser* registry, CsgObject*,
                                    PovScanner& scanner, int32_t)
@@ -72,7 +56,7 @@ CsgObject* PovIncludeParser::parse(PovContext& context, CsgObjectParser* registr
     if (context.includeDepth >= PovContext::MAX_INCLUDE_DEPTH)
         throw std::runtime_error(formatString("#include : nesting deeper than %d files (include cycle?)",
                                               PovContext::MAX_INCLUDE_DEPTH));
-    const std::string content = readSceneFile(path);
+    const std::string content = readTextFile(path);
     if (content.empty())
         throw std::runtime_error("#include : file is not found or empty");
     IncludeLevel level(context);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "pov/csgobjectparser.h"
 
 // "#include "path"": parses the named file into the same context and yields
@@ -12,7 +10,3 @@ public:
     CsgObject* parse(PovContext& context, CsgObjectParser* registry, CsgObject* parent,
                      PovScanner& scanner, int32_t type) override;
 };
-
-// The whole content of a regular file; empty when it is missing, unreadable,
-// empty or not a regular file (a device or pipe could be endless).
-std::string readSceneFile(const std::string& path);

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <utility>
 
-#include "output/ascwriter.h"
+#include "space/ascwriter.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"

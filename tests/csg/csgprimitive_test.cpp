@@ -16,7 +16,7 @@
 #include "csg/csgwedge.h"
 #include "csg/geometrycheck.h"
 #include "csg/treecheck.h"
-#include "output/polygonextraction.h"
+#include "space/boundaryextraction.h"
 #include "space/spaceleaf.h"
 #include "space/spacetree.h"
 

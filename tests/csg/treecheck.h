@@ -7,7 +7,7 @@
 
 #include "csg/csggroup.h"
 #include "csg/geometrycheck.h"
-#include "output/polygonextraction.h"
+#include "space/boundaryextraction.h"
 #include "space/spacenode.h"
 
 namespace treecheck {

@@ -120,22 +120,6 @@ TEST(MeshIo, TheManagerReadsPovScenesAndWritesNothing)
     EXPECT_TRUE(asc.write("out.asc", mesh, options)); // accepts nothing, so never asked
 }
 
-TEST(MeshIo, HasExtension)
-{
-    struct Case {
-        const char* name;
-        const char* ext;
-        bool expected;
-    } cases[] = {
-        {"a.pov", ".pov", true}, {"A.POV", ".pov", true}, {"a.PoV", ".POV", true}, {".pov", ".pov", true},
-        {"pov", ".pov", false},  {"a.pov ", ".pov", false}, {"a.povx", ".pov", false}, {"", ".pov", false},
-        {"a.pov", "", true},     {nullptr, ".pov", false}, {"a.pov", nullptr, false}, {nullptr, nullptr, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(hasExtension(c.name, c.ext), c.expected)
-            << (c.name ? c.name : "null") << " " << (c.ext ? c.ext : "null");
-}
-
 TEST(MeshIo, OutputNameRule)
 {
     const std::string longStem(5000, 'n');

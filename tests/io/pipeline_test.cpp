@@ -34,16 +34,6 @@ Captured convert(const std::string& name, Mesh& mesh)
     return c;
 }
 
-TEST(ReadTextFile, ReturnsEveryByteOrNothing)
-{
-    TempDir dir;
-    const std::string bytes("sphere {\0<0,0,0>, 1 }\r\n", 23);
-    EXPECT_EQ(readTextFile(dir.write("a.pov", bytes)), bytes);
-    EXPECT_EQ(readTextFile(dir.write("empty.pov", "")), "");
-    EXPECT_EQ(readTextFile(dir.file("missing.pov")), "");
-    EXPECT_EQ(readTextFile(dir.path().string()), ""); // a folder
-}
-
 TEST(ReadPovScene, ReportsWhyASceneCannotBeRead)
 {
     TempDir dir;

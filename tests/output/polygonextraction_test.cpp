@@ -7,6 +7,7 @@
 #include "output/polygonextraction.h"
 #include "outputtestutil.h"
 #include "objparse.h"
+#include "space/boundaryextraction.h"
 #include "space/spacetree.h"
 #include "util/debugswitches.h"
 

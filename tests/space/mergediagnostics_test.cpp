@@ -13,7 +13,7 @@
 #include <string>
 
 #include "io/tempdir.h"
-#include "output/ascparse.h"
+#include "space/ascparse.h"
 #include "spacetestutil.h"
 
 using namespace spacetest;

@@ -8,7 +8,7 @@
 // and one shared path string, so deep trees cost neither call stack nor a copy
 // of the path per level.
 
-#include "output/ascwriter.h"
+#include "space/ascwriter.h"
 
 #include <array>
 #include <charconv>
@@ -19,8 +19,7 @@
 
 #include "face/facelist.h"
 #include "face/triangle.h"
-#include "output/mesh.h"
-#include "output/tolerantorder.h"
+#include "math/tolerantorder.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "util/formatstring.h"
@@ -85,7 +84,7 @@ void writeHeader(std::ostream& out, const std::string& name, long long vertices,
 void addTriangles(const FaceList& list, std::vector<Triangle>& triangles)
 {
     if (list.hasFaces())
-        appendTriangles(*list, triangles);
+        list->triangulate(triangles);
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "face/primitivefaces.h"
-#include "output/ascwriter.h"
-#include "output/polygonextraction.h"
-#include "ascparse.h"
-#include "outputtestutil.h"
+#include "output/outputtestutil.h"
+#include "space/ascparse.h"
+#include "space/ascwriter.h"
+#include "space/boundaryextraction.h"
 #include "space/spacetree.h"
 
 using namespace outtest;
@@ -194,8 +194,8 @@ TEST_F(AscTest, MergedTreeLoadsAndNumbersKeepRisingAcrossFiles)
         EXPECT_EQ(o.declaredFaces, static_cast<int>(o.faces.size()));
         EXPECT_EQ(o.declaredVertices, static_cast<int>(o.vertices.size()));
     }
-    Mesh mesh;
-    appendTreeToMesh(merged, mesh);
+    std::vector<Triangle> mesh;
+    collectBoundaryFaces(merged)->triangulate(mesh);
     EXPECT_EQ(triangles, mesh.size());
     EXPECT_GE(triangles, 12u);
     // Every partition object took the next number, and the second file went on from the first.

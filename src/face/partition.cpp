@@ -29,47 +29,63 @@ int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceL
     const Vec3 normal = plane.normal();
     int cut = 0;
     for (const Face& f : *source) {
-        // A face that carries the splitting plane itself lies in it, even where
-        // float rounding of large coordinates puts a vertex past the tolerance;
-        // cutting it would lose the splitter from its own node.
-        const Plane& own = f->plane();
-        if (own.a == plane.a && own.b == plane.b && own.c == plane.c && own.d == plane.d) {
-            parallel.add(f);
-            continue;
-        }
-        // Only a face with vertices on both sides can be cut.
-        math::Sign side = math::ZERO;
-        Face first;
-        Face second;
-        if (f->classify(plane) == CLASS_SPANNING)
-            second = f->split(plane, side, first);
-        if (second) {
-            if (side == math::NEGATIVE) {
-                negative.add(std::move(first));
-                positive.add(std::move(second));
-            } else {
-                negative.add(std::move(second));
-                positive.add(std::move(first));
-            }
+        Face behind;
+        Face inFront;
+        switch (routeFace(f, plane, normal, behind, inFront)) {
+        case ROUTE_CUT:
+            negative.add(std::move(behind));
+            positive.add(std::move(inFront));
             ++cut;
-            continue;
-        }
-        switch (f->planeside(plane)) {
-        case math::NEGATIVE:
+            break;
+        case ROUTE_NEGATIVE:
             negative.add(f);
             break;
-        case math::POSITIVE:
+        case ROUTE_POSITIVE:
             positive.add(f);
             break;
-        default:
-            if (f->plane().normal() == normal)
-                parallel.add(f);
-            else
-                opposite.add(f);
+        case ROUTE_PARALLEL:
+            parallel.add(f);
+            break;
+        case ROUTE_OPPOSITE:
+            opposite.add(f);
             break;
         }
     }
     return cut;
+}
+
+FaceRoute routeFace(const Face& f, const Plane& plane, const Vec3& normal, Face& behind, Face& inFront)
+{
+    // A face that carries the splitting plane itself lies in it, even where
+    // float rounding of large coordinates puts a vertex past the tolerance;
+    // cutting it would lose the splitter from its own node.
+    const Plane& own = f->plane();
+    if (own.a == plane.a && own.b == plane.b && own.c == plane.c && own.d == plane.d)
+        return ROUTE_PARALLEL;
+    // Only a face with vertices on both sides can be cut.
+    math::Sign side = math::ZERO;
+    Face first;
+    Face second;
+    if (f->classify(plane) == CLASS_SPANNING)
+        second = f->split(plane, side, first);
+    if (second) {
+        if (side == math::NEGATIVE) {
+            behind = std::move(first);
+            inFront = std::move(second);
+        } else {
+            behind = std::move(second);
+            inFront = std::move(first);
+        }
+        return ROUTE_CUT;
+    }
+    switch (f->planeside(plane)) {
+    case math::NEGATIVE:
+        return ROUTE_NEGATIVE;
+    case math::POSITIVE:
+        return ROUTE_POSITIVE;
+    default:
+        return f->plane().normal() == normal ? ROUTE_PARALLEL : ROUTE_OPPOSITE;
+    }
 }
 
 PartitionSide swappedSide(PartitionSide side)

@@ -3,13 +3,16 @@
 // plane facing its way, in the plane facing the other way), the two coplanar
 // lists stay with the new node and the behind and in-front lists are built
 // into the node's subtrees, the negative side first. Also the transformation
-// of a finished tree, which copies every node and list once.
+// of a finished tree, which copies every node and list once. A convex mesh
+// split strategy gets the same tree from the chain build (space/convexchain).
 #include <memory>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
 
 #include "face/convexmeshsplit.h"
 #include "face/maximalareasplit.h"
+#include "space/convexchain.h"
 #include "space/deepstack.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
@@ -57,10 +60,20 @@ long constructionLevels(const FaceListImpl& faces) { return static_cast<long>(fa
 
 namespace SpaceTree {
 
-SpaceNodePtr construct(const FaceListImpl& faces, ISplitStrategy& strategy, int depth)
+SpaceNodePtr constructByScan(const FaceListImpl& faces, ISplitStrategy& strategy, int depth)
 {
     return SpaceStack::call(constructionLevels(faces),
                             [&] { return constructOwned(nullptr, &faces, strategy, depth); });
+}
+
+SpaceNodePtr construct(const FaceListImpl& faces, ISplitStrategy& strategy, int depth)
+{
+    // The chain build ignores depth, as this strategy does.
+    if (typeid(strategy) == typeid(ConvexMeshSplit))
+        return SpaceStack::call(constructionLevels(faces), [&] {
+            return constructConvex(faces, static_cast<ConvexMeshSplit&>(strategy));
+        });
+    return constructByScan(faces, strategy, depth);
 }
 
 SpaceNodePtr build(const FaceList& faces, ISplitStrategy& strategy)

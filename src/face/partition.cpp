@@ -66,7 +66,13 @@ FaceRoute routeFace(const Face& f, const Plane& plane, const Vec3& normal, Face&
     math::Sign side = math::ZERO;
     Face first;
     Face second;
-    if (f->classify(plane) == CLASS_SPANNING)
+    const Classification c = f->classify(plane);
+    // Without vertices on both sides the majority is the classification.
+    if (c == CLASS_NEGATIVE)
+        return ROUTE_NEGATIVE;
+    if (c == CLASS_POSITIVE)
+        return ROUTE_POSITIVE;
+    if (c == CLASS_SPANNING)
         second = f->split(plane, side, first);
     if (second) {
         if (side == math::NEGATIVE) {

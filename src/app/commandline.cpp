@@ -46,6 +46,10 @@ int runFacetforge(int argc, const char* const* argv, std::ostream& out, std::ost
     Stopwatch watch;
     Mesh mesh;
     MeshIoOptions options;
+    // The report's peak counts depend on the order work is done in; on one
+    // thread it is always the same.
+    if (debugReport)
+        options.threads = 1;
     bool result = false;
     try {
         result = readMeshFile(name.c_str(), mesh, options);

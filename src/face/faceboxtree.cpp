@@ -7,27 +7,12 @@
 #include "face/faceboxtree.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "math/boxplane.h"
 
 namespace {
 
 constexpr std::uint32_t LEAF_SIZE = 6;
-
-// The largest distance to the plane over the box, less a bound on the
-// rounding error of any distance of a point in it; NaN when a bound is not finite.
-double reachOf(const Bounds& b, const Plane& p)
-{
-    double reach = p.d;
-    double magnitude = std::fabs(static_cast<double>(p.d));
-    const float n[3] = {p.a, p.b, p.c};
-    for (int k = 0; k < 3; ++k) {
-        const double l = static_cast<double>(n[k]) * b.min[k];
-        const double h = static_cast<double>(n[k]) * b.max[k];
-        reach += std::max(l, h);
-        magnitude += std::max(std::fabs(l), std::fabs(h));
-    }
-    return reach + 1e-12 * magnitude;
-}
 
 } // namespace
 
@@ -93,7 +78,12 @@ void FaceBoxTree::collectReaching(const Plane& plane, double limit, std::vector<
     if (nodes_.empty())
         return;
     // A NaN reach compares false and keeps the node: the exact test decides.
-    const auto below = [&](const Bounds& b) { return reachOf(b, plane) < limit; };
+    const auto below = [&](const Bounds& b) {
+        double lowest = 0.0;
+        double highest = 0.0;
+        math::boxDistanceRange(b, plane, lowest, highest);
+        return highest < limit;
+    };
     std::int32_t stack[64];
     int top = 0;
     stack[top++] = 0;

@@ -8,6 +8,7 @@
 
 #include "pov/povparser.h"
 #include "util/fileutil.h"
+#include "util/parallelwork.h"
 
 std::unique_ptr<CsgGroup> readPovScene(const std::string& name)
 {
@@ -43,6 +44,7 @@ std::unique_ptr<CsgGroup> readScene(const std::string& path, const MeshIoOptions
 
 std::optional<SceneConversion> convertScene(const std::string& path, const MeshIoOptions& options)
 {
+    const ThreadLimit threads(options.threads);
     std::optional<SceneConversion> conversion(std::in_place);
     conversion->scene = readScene(path, options);
     if (!conversion->scene)

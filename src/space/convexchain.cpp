@@ -30,6 +30,7 @@
 
 #include "face/faceboxtree.h"
 #include "face/partition.h"
+#include "math/boxplane.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
@@ -39,10 +40,8 @@ namespace {
 // Directions of the strategy before they repeat: six axes times the rotations.
 constexpr int DIRECTION_SLOTS = 6 * ConvexMeshSplit::TABLE_SIZE;
 
-// Below this distance every vertex is on the negative side: the tolerance is
-// 7.6e-6 at distances near 0 and grows with them, so a bound of -1e-5 keeps a
-// margin above the rounding the box test allows for.
-constexpr double BEHIND_LIMIT = -1e-5;
+// Below this distance every vertex is on the negative side.
+constexpr double BEHIND_LIMIT = -math::CLEARLY_OFF_PLANE;
 
 bool usable(const FaceListImpl& faces)
 {

@@ -42,6 +42,11 @@ void run(long levels, const std::function<void()>& work)
         work();
         return;
     }
+    runOnOwnStack(levels, work);
+}
+
+void runOnOwnStack(long levels, const std::function<void()>& work)
+{
     const std::size_t bytes = BASE_BYTES + static_cast<std::size_t>(levels) * BYTES_PER_LEVEL;
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0)

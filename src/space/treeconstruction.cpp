@@ -4,11 +4,14 @@
 // lists stay with the new node and the behind and in-front lists are built
 // into the node's subtrees, the negative side first. Also the transformation
 // of a finished tree, which copies every node and list once. A convex mesh
-// split strategy gets the same tree from the chain build (space/convexchain).
+// split strategy gets the same tree from the chain build (space/convexchain);
+// a strategy that answers by the list alone has large sides built at once.
 #include <memory>
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
+
+#include <tbb/parallel_invoke.h>
 
 #include "face/convexmeshsplit.h"
 #include "face/maximalareasplit.h"
@@ -17,8 +20,20 @@
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
+#include "util/parallelwork.h"
 
 namespace {
+
+long constructionLevels(const FaceListImpl& faces);
+
+// Sides this large are worth a thread each.
+constexpr std::size_t SIDE_FACES_FOR_THREAD = 384;
+
+bool buildSidesAtOnce(const FaceListImpl& behind, const FaceListImpl& front, const ISplitStrategy& strategy)
+{
+    return behind.size() >= SIDE_FACES_FOR_THREAD && front.size() >= SIDE_FACES_FOR_THREAD &&
+           strategy.answersByListAlone() && parallelWorkAllowed();
+}
 
 // The recursion takes ownership of its list and frees it as soon as it is
 // split, so a chain of n levels does not hold n shrinking copies at once.
@@ -40,8 +55,28 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
     if (!parallel->anyValid())
         throw std::runtime_error("SpaceTree::construct() : !s->valid()");
 
-    SpaceNodePtr negative = constructOwned(std::move(behind), nullptr, strategy, depth + 1);
-    SpaceNodePtr positive = constructOwned(std::move(front), nullptr, strategy, depth + 1);
+    SpaceNodePtr negative;
+    SpaceNodePtr positive;
+    if (buildSidesAtOnce(*behind, *front, strategy)) {
+        // Each side on a stack of its own: a thread of the pool may be deep
+        // in other work already.
+        const long behindLevels = constructionLevels(*behind);
+        const long frontLevels = constructionLevels(*front);
+        tbb::parallel_invoke(
+            [&] {
+                negative = SpaceStack::callOnOwnStack(behindLevels, [&] {
+                    return constructOwned(std::move(behind), nullptr, strategy, depth + 1);
+                });
+            },
+            [&] {
+                positive = SpaceStack::callOnOwnStack(frontLevels, [&] {
+                    return constructOwned(std::move(front), nullptr, strategy, depth + 1);
+                });
+            });
+    } else {
+        negative = constructOwned(std::move(behind), nullptr, strategy, depth + 1);
+        positive = constructOwned(std::move(front), nullptr, strategy, depth + 1);
+    }
 
     Partition partition(Plane(), std::move(parallel), std::move(opposite));
     partition.plane(); // the stored plane becomes the first parallel face's

@@ -4,7 +4,7 @@
 // cut and land in front of planes), both must give the same tree bit for bit
 // and leave the strategy at the same call count. Spheres above a resolution
 // of 40 are sampled; FACETFORGE_LONG_TESTS=1 (the "long" test preset) runs
-// every resolution up to 256.
+// every resolution up to 256 (an hour or more of processor time).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include "face/convexmeshsplit.h"
 #include "space/convexchain.h"
@@ -82,10 +85,14 @@ FaceListImpl sphere(int resolution, bool outward = true)
     return faces;
 }
 
+// The resolutions share out over all cores: each comparison is independent
+// of the others, and the plain build of a large sphere takes long.
 void expectSameSpheres(int from, int to)
 {
-    for (int r = from; r <= to; ++r)
-        expectSameTree(sphere(r), "sphere " + std::to_string(r));
+    tbb::parallel_for(tbb::blocked_range<int>(from, to + 1, 1), [](const tbb::blocked_range<int>& range) {
+        for (int r = range.end() - 1; r >= range.begin(); --r)
+            expectSameTree(sphere(r), "sphere " + std::to_string(r));
+    });
 }
 
 TEST(ConvexChain, CornerBoxSolidsGiveTheSameTree)

@@ -3,7 +3,8 @@
 // holds a handful. A query walks down from the root and skips every node whose
 // box lies wholly below the limit: the largest distance over a box is found
 // corner by corner, and a margin covers the rounding of both that sum and the
-// vertex distances it stands for.
+// vertex distances it stands for. At the leaves each face's own vertices
+// decide.
 #include "face/faceboxtree.h"
 
 #include <algorithm>
@@ -14,15 +15,26 @@ namespace {
 
 constexpr std::uint32_t LEAF_SIZE = 6;
 
+// Some vertex's distance is at least the limit, computed as the vertex tests
+// compute it.
+bool reaches(const FaceImpl& f, const Plane& plane, double limit)
+{
+    for (const Vertex& v : f.vertices())
+        if (!(plane.distance(v.position()) < limit))
+            return true;
+    return false;
+}
+
 } // namespace
 
 FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
-    : order_(faces.size()), boxes_(faces.size()), leafOf_(faces.size(), -1), present_(faces.size(), 1)
+    : faces_(faces), order_(faces.size()), leafOf_(faces.size(), -1), present_(faces.size(), 1)
 {
     std::vector<Vec3> centres(faces.size());
+    std::vector<Bounds> boxes(faces.size());
     for (std::uint32_t i = 0; i < faces.size(); ++i) {
-        boxes_[i] = faces[i]->bounds();
-        const Bounds& b = boxes_[i];
+        boxes[i] = faces[i]->bounds();
+        const Bounds& b = boxes[i];
         centres[i] = Vec3((b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, (b.min.z + b.max.z) * 0.5f);
         order_[i] = i;
     }
@@ -39,7 +51,7 @@ FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
         Bounds box;
         Bounds spread;
         for (std::uint32_t k = begin; k < end; ++k) {
-            box.add(boxes_[order_[k]]);
+            box.add(boxes[order_[k]]);
             spread.add(centres[order_[k]]);
         }
         nodes_[at].box = box;
@@ -94,7 +106,7 @@ void FaceBoxTree::collectReaching(const Plane& plane, double limit, std::vector<
         if (n.left < 0) {
             for (std::uint32_t k = n.begin; k < n.end; ++k) {
                 const std::uint32_t i = order_[k];
-                if (present_[i] && !below(boxes_[i]))
+                if (present_[i] && reaches(*faces_[i], plane, limit))
                     out.push_back(i);
             }
             continue;

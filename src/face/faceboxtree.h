@@ -13,6 +13,8 @@
 // than needed.
 class FaceBoxTree {
 public:
+    // The array must outlive the tree; its entries may be replaced by faces
+    // that lie within the ones they replace (pieces of them).
     explicit FaceBoxTree(const std::vector<Face>& faces);
 
     // Takes face i (an index into the array given at construction) out of
@@ -36,9 +38,9 @@ private:
         std::uint32_t live = 0; // faces of the range still in the tree
     };
 
+    const std::vector<Face>& faces_;
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> order_;  // face indices, grouped by node
-    std::vector<Bounds> boxes_;         // per face
     std::vector<std::int32_t> leafOf_;  // per face
     std::vector<std::uint8_t> present_; // per face
 };

@@ -23,10 +23,13 @@
 #include "space/convexchain.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <tuple>
+
+#include <tbb/parallel_for.h>
 
 #include "face/faceboxtree.h"
 #include "face/partition.h"
@@ -34,11 +37,15 @@
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
+#include "util/parallelwork.h"
 
 namespace {
 
 // Directions of the strategy before they repeat: six axes times the rotations.
 constexpr int DIRECTION_SLOTS = 6 * ConvexMeshSplit::TABLE_SIZE;
+
+// Lists this long have every direction sorted up front, in parallel.
+constexpr std::size_t PRESORT_FACES = 2048;
 
 // Below this distance every vertex is on the negative side.
 constexpr double BEHIND_LIMIT = -math::CLEARLY_OFF_PLANE;
@@ -111,6 +118,16 @@ public:
     {
     }
 
+    // Sorts for every direction at once, on all cores; worth it for a list
+    // long enough to run through the whole cycle of directions.
+    void sortAll(const ConvexMeshSplit& strategy)
+    {
+        tbb::parallel_for(0, DIRECTION_SLOTS, [&](int slot) {
+            // The slot's direction is that of any call whose number has this remainder.
+            sortFor(sorted_[static_cast<std::size_t>(slot)], strategy.direction(slot));
+        });
+    }
+
     // The index of the face whose plane the strategy's call with direction d
     // (slot `slot` of the cycle) returns, or -1 when no face is present.
     std::int64_t pick(int slot, const Vec3& d)
@@ -162,17 +179,19 @@ private:
         return ConvexMeshSplit::alignment(d, faces_[i]->plane());
     }
 
+    // Alignments are finite and never negative, so their bits order as
+    // they do; the face index below them breaks ties.
     void sortFor(std::vector<std::uint32_t>& s, const Vec3& d) const
     {
-        std::vector<std::pair<float, std::uint32_t>> keyed;
+        std::vector<std::uint64_t> keyed;
         keyed.reserve(faces_.size());
         for (std::uint32_t i = 0; i < faces_.size(); ++i)
             if (present_[i])
-                keyed.emplace_back(alignment(d, i), i);
+                keyed.push_back(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(alignment(d, i))) << 32 | i);
         std::sort(keyed.begin(), keyed.end());
         s.reserve(keyed.size());
-        for (const auto& [l, i] : keyed)
-            s.push_back(i);
+        for (const std::uint64_t k : keyed)
+            s.push_back(static_cast<std::uint32_t>(k));
     }
 
     // Removed entries between front and last are passed over by every later
@@ -217,6 +236,8 @@ SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strateg
     FaceBoxTree boxes(faces);
     const SamePlaneGroups groups(faces);
     AlignmentIndex index(faces, present);
+    if (faces.size() >= PRESORT_FACES && parallelWorkAllowed())
+        index.sortAll(strategy);
 
     std::vector<Level> levels;
     std::vector<std::uint32_t> near;

@@ -10,6 +10,44 @@
 
 #include "util/assertion.h"
 
+namespace {
+
+// The loop of both splits; `keep` hands on a face that goes whole into one
+// of the lists, copying or moving its handle.
+template <class Source, class Keep>
+int splitFaces(Source& source, const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
+               FaceListImpl& parallel, FaceListImpl& opposite, Keep&& keep)
+{
+    const Vec3 normal = plane.normal();
+    int cut = 0;
+    for (auto& f : source) {
+        Face behind;
+        Face inFront;
+        switch (routeFace(f, plane, normal, behind, inFront)) {
+        case ROUTE_CUT:
+            negative.add(std::move(behind));
+            positive.add(std::move(inFront));
+            ++cut;
+            break;
+        case ROUTE_NEGATIVE:
+            keep(negative, f);
+            break;
+        case ROUTE_POSITIVE:
+            keep(positive, f);
+            break;
+        case ROUTE_PARALLEL:
+            keep(parallel, f);
+            break;
+        case ROUTE_OPPOSITE:
+            keep(opposite, f);
+            break;
+        }
+    }
+    return cut;
+}
+
+} // namespace
+
 int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
                                FaceListImpl& parallel, FaceListImpl& opposite) const
 {
@@ -25,33 +63,20 @@ int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceL
     positive.clear();
     parallel.clear();
     opposite.clear();
+    return splitFaces(*source, plane, negative, positive, parallel, opposite,
+                      [](FaceListImpl& to, const Face& f) { to.add(f); });
+}
 
-    const Vec3 normal = plane.normal();
-    int cut = 0;
-    for (const Face& f : *source) {
-        Face behind;
-        Face inFront;
-        switch (routeFace(f, plane, normal, behind, inFront)) {
-        case ROUTE_CUT:
-            negative.add(std::move(behind));
-            positive.add(std::move(inFront));
-            ++cut;
-            break;
-        case ROUTE_NEGATIVE:
-            negative.add(f);
-            break;
-        case ROUTE_POSITIVE:
-            positive.add(f);
-            break;
-        case ROUTE_PARALLEL:
-            parallel.add(f);
-            break;
-        case ROUTE_OPPOSITE:
-            opposite.add(f);
-            break;
-        }
-    }
-    return cut;
+int FaceListImpl::splitByPlaneTaking(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
+                                     FaceListImpl& parallel, FaceListImpl& opposite)
+{
+    FF_ASSERT(refcount_.unshared(), "FaceListImpl::splitByPlaneTaking() : list is shared");
+    negative.clear();
+    positive.clear();
+    parallel.clear();
+    opposite.clear();
+    return splitFaces(faces_, plane, negative, positive, parallel, opposite,
+                      [](FaceListImpl& to, Face& f) { to.add(std::move(f)); });
 }
 
 FaceRoute routeFace(const Face& f, const Plane& plane, const Vec3& normal, Face& behind, Face& inFront)

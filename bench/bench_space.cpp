@@ -65,9 +65,9 @@ BENCHMARK(constructSphereByScan)->Arg(16)->Arg(64)->Arg(128)->MeasureProcessCPUT
 void reconstructSphereRow(benchmark::State& state)
 {
     FaceListImpl faces;
-    for (int i = 0; i < 8; ++i) {
-        FaceListImpl one = sphereList(24);
-        one.transform(MatrixPair::translation(1.5f * i, 0.1f * (i % 3), 0.05f * i));
+    for (int i = 0; i < 16; ++i) {
+        FaceListImpl one = sphereList(32);
+        one.transform(MatrixPair::translation(1.5f * (i % 8), 0.1f * (i % 3), 1.4f * (i / 8)));
         faces.appendValid(one);
     }
     const ThreadLimit limit(static_cast<int>(state.range(0)));

@@ -36,6 +36,11 @@ void* runJob(void* arg)
 
 } // namespace
 
+long levelsFitting(std::size_t bytes)
+{
+    return bytes <= BASE_BYTES ? 0 : static_cast<long>((bytes - BASE_BYTES) / BYTES_PER_LEVEL);
+}
+
 void run(long levels, const std::function<void()>& work)
 {
     if (levels <= INLINE_LEVELS) {

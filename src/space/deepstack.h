@@ -6,6 +6,7 @@
 // thread with a stack sized for it, while the caller waits; there is still
 // only one thread at work at any time for each such piece of work.
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -20,6 +21,9 @@ inline constexpr long INLINE_LEVELS = 2000;
 // else on a helper thread whose stack holds that many levels. Exceptions
 // reach the caller unchanged.
 void run(long levels, const std::function<void()>& work);
+
+// The recursion levels a stack of that many bytes holds.
+long levelsFitting(std::size_t bytes);
 
 // Runs work on a helper thread with a stack for that many levels, whatever
 // their number: for work handed to a thread whose stack may already be in use.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 #include "face/convexmeshsplit.h"
 #include "face/maximalareasplit.h"
@@ -26,8 +27,10 @@ namespace {
 
 long constructionLevels(const FaceListImpl& faces);
 
-// Sides this large are worth a thread each.
-constexpr std::size_t SIDE_FACES_FOR_THREAD = 384;
+// Sides this large are worth a thread each; below it the cost of sharing
+// out the work (and of the allocator and the shared counts under threads)
+// ate the gain in the rebuild benchmark.
+constexpr std::size_t SIDE_FACES_FOR_THREAD = 4096;
 
 bool buildSidesAtOnce(const FaceListImpl& behind, const FaceListImpl& front, const ISplitStrategy& strategy)
 {
@@ -61,21 +64,21 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
     SpaceNodePtr negative;
     SpaceNodePtr positive;
     if (buildSidesAtOnce(*behind, *front, strategy)) {
-        // Each side on a stack of its own: a thread of the pool may be deep
-        // in other work already.
-        const long behindLevels = constructionLevels(*behind);
-        const long frontLevels = constructionLevels(*front);
-        tbb::parallel_invoke(
-            [&] {
-                negative = SpaceStack::callOnOwnStack(behindLevels, [&] {
-                    return constructOwned(std::move(behind), nullptr, strategy, depth + 1);
-                });
-            },
-            [&] {
-                positive = SpaceStack::callOnOwnStack(frontLevels, [&] {
-                    return constructOwned(std::move(front), nullptr, strategy, depth + 1);
-                });
+        // A thread of the pool that waits here takes on only work from
+        // within this node, so its stack holds at most one path down from
+        // here; a side too large for the pool's stacks gets one of its own.
+        const long poolLevels = SpaceStack::levelsFitting(POOL_STACK_BYTES);
+        const auto side = [&](std::unique_ptr<FaceListImpl>& list) {
+            const long levels = constructionLevels(*list);
+            if (levels <= poolLevels)
+                return constructOwned(std::move(list), nullptr, strategy, depth + 1);
+            return SpaceStack::callOnOwnStack(levels, [&] {
+                return constructOwned(std::move(list), nullptr, strategy, depth + 1);
             });
+        };
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_invoke([&] { negative = side(behind); }, [&] { positive = side(front); });
+        });
     } else {
         negative = constructOwned(std::move(behind), nullptr, strategy, depth + 1);
         positive = constructOwned(std::move(front), nullptr, strategy, depth + 1);

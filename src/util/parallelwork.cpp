@@ -4,6 +4,8 @@
 
 bool parallelWorkAllowed()
 {
+    // Before the pool starts its threads: every caller of parallel work asks here first.
+    static const tbb::global_control stack(tbb::global_control::thread_stack_size, POOL_STACK_BYTES);
     return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) > 1;
 }
 

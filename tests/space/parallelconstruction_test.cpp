@@ -20,10 +20,10 @@ namespace {
 FaceListImpl sphereGrid()
 {
     FaceListImpl faces;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 6; ++j) {
             FaceListImpl one;
-            sphereFaces(0, one, 0.8 + 0.05 * ((i + j) % 3), 14 + i + j, 14 + i + j, true);
+            sphereFaces(0, one, 0.8 + 0.05 * ((i + j) % 3), 16 + (i + j) % 5, 16 + (i + j) % 5, true);
             one.transform(MatrixPair::translation(1.5f * i, 0.1f * j, 1.4f * j));
             faces.appendValid(one);
         }
@@ -40,7 +40,7 @@ SpaceNodePtr buildOn(int threads, const FaceListImpl& faces)
 TEST(ParallelConstruction, SameTreeForAnyThreadCount)
 {
     const FaceListImpl faces = sphereGrid();
-    ASSERT_GT(faces.size(), 4000u);
+    ASSERT_GT(faces.size(), 12000u);
     const SpaceNodePtr one = buildOn(1, faces);
     EXPECT_GT(SpaceTree::countPartitions(one), static_cast<int>(faces.size()));
     for (const int threads : {2, 3, 16})

@@ -5,6 +5,10 @@
 #include <ostream>
 #include <strings.h>
 
+#include <vector>
+
+#include "app/programoptions.h"
+#include "app/quietstdout.h"
 #include "io/meshio.h"
 #include "util/debugswitches.h"
 #include "util/objectcounts.h"
@@ -29,6 +33,35 @@ bool checkUsage(int argc, const char* const* argv, std::ostream& err)
 
 int runFacetforge(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
+    const char* programPath = argc >= 1 ? argv[0] : nullptr;
+    ProgramOptions parsed;
+    try {
+        parsed = parseProgramOptions(argc, argv);
+    } catch (const CommandLineError& e) {
+        err << usageName(programPath) << ": " << e.what() << " (see --help)" << std::endl;
+        return -1;
+    }
+    if (parsed.help) {
+        out << optionsHelp(usageName(programPath)) << std::flush;
+        return 0;
+    }
+    if (parsed.version) {
+        out << versionText() << std::endl;
+        return 0;
+    }
+    std::vector<const char*> positional;
+    for (const std::string& arg : parsed.positional)
+        positional.push_back(arg.c_str());
+    positional[0] = programPath;
+
+    const QuietStdout quiet(parsed.mesh.quiet);
+    std::ostream nowhere(nullptr);
+    return runConversion(static_cast<int>(positional.size()), positional.data(), parsed.mesh,
+                         parsed.mesh.quiet ? nowhere : out, err);
+}
+
+int runConversion(int argc, const char* const* argv, MeshIoOptions& options, std::ostream& out, std::ostream& err)
+{
     if (!checkUsage(argc, argv, err))
         return -1;
 
@@ -45,7 +78,6 @@ int runFacetforge(int argc, const char* const* argv, std::ostream& out, std::ost
 
     Stopwatch watch;
     Mesh mesh;
-    MeshIoOptions options;
     bool result = false;
     try {
         result = readMeshFile(name.c_str(), mesh, options);

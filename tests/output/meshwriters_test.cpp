@@ -18,6 +18,7 @@
 #include "output/stlwriter.h"
 #include "output/threemfwriter.h"
 #include "outputtestutil.h"
+#include "support/meshfixtures.h"
 #include "support/meshreadback.h"
 #include "support/threemfreadback.h"
 
@@ -26,35 +27,11 @@ using readback::Soup;
 
 namespace {
 
-// A mesh from positions and polygons (position loops); every corner of a
-// polygon gets that polygon's normal when one is given.
-IndexedMesh makeMesh(const std::vector<std::array<float, 3>>& positions,
-                     const std::vector<std::vector<int>>& polygons,
-                     const std::vector<std::array<float, 3>>& normals = {})
-{
-    IndexedMesh mesh;
-    mesh.positions = positions;
-    mesh.normals = normals;
-    for (std::size_t i = 0; i < polygons.size(); ++i) {
-        for (int p : polygons[i])
-            mesh.corners.push_back({p, normals.empty() ? -1 : static_cast<std::int32_t>(i), 0});
-        mesh.endPolygon();
-    }
-    return mesh;
-}
+using meshfixture::make;
 
-// A box from low to high as six counter-clockwise quads seen from outside,
-// the bottom one with repeated corners (also last against first), plus a
-// sliver of two distinct positions.
 IndexedMesh boxMesh(std::array<float, 3> low, std::array<float, 3> high)
 {
-    std::vector<std::array<float, 3>> p;
-    for (int i = 0; i < 8; ++i)
-        p.push_back({(i & 1) ? high[0] : low[0], (i & 2) ? high[1] : low[1], (i & 4) ? high[2] : low[2]});
-    return makeMesh(p,
-                    {{0, 0, 2, 3, 3, 1, 0}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5},
-                     {0, 1, 1, 0}},
-                    {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, -1}});
+    return meshfixture::box(low, high, true);
 }
 
 struct Format {
@@ -111,7 +88,7 @@ TEST_F(MeshWriters, CoordinatesKeepFullFloatPrecision)
     // float just above 1, a large and a tiny coordinate.
     const std::array<float, 3> a{0.0001f, 1.0000001f, 12345.678f}, b{0.0002f, 1.0000002f, 12345.679f},
         c{3.3e-7f, -2.0000002f, 0.1f};
-    const IndexedMesh mesh = makeMesh({a, b, c}, {{0, 1, 2}});
+    const IndexedMesh mesh = make({a, b, c}, {{0, 1, 2}});
     for (const Format& format : formats()) {
         SCOPED_TRACE(format.name);
         const Soup s = roundTrip(format, mesh);
@@ -138,8 +115,8 @@ TEST_F(MeshWriters, StlFacetNormalsComeFromTheMeshOrTheTriangle)
     const std::vector<std::array<float, 3>> square{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
     // A stored normal is written as it is; without one the triangle's own
     // unit normal is.
-    const IndexedMesh stored = makeMesh(square, {{0, 1, 2, 3}}, {{0.6f, 0, 0.8f}});
-    const IndexedMesh computed = makeMesh(square, {{0, 1, 2, 3}});
+    const IndexedMesh stored = make(square, {{0, 1, 2, 3}}, {{0.6f, 0, 0.8f}});
+    const IndexedMesh computed = make(square, {{0, 1, 2, 3}});
     for (bool ascii : {false, true}) {
         SCOPED_TRACE(ascii ? "ASCII" : "binary");
         const Format& format = formats()[ascii ? 1 : 0];
@@ -163,7 +140,7 @@ TEST_F(MeshWriters, PolygonsStayWholeInPlyAndOffEvenWithManyCorners)
         ring.push_back({float(std::cos(a)), float(std::sin(a)), 0});
         loop.push_back(i);
     }
-    const IndexedMesh mesh = makeMesh(ring, {loop, {0, 1, 2}});
+    const IndexedMesh mesh = make(ring, {loop, {0, 1, 2}});
     for (const Format& format : formats()) {
         SCOPED_TRACE(format.name);
         const Soup s = roundTrip(format, mesh);
@@ -230,7 +207,7 @@ TEST_F(MeshWriters, ExistingFileIsReplacedWholeAndThroughALink)
 {
     const IndexedMesh mesh = boxMesh({0, 0, 0}, {1, 1, 1});
     std::ofstream(file("old.off")) << "previous content, longer than it will be after the write ......\n";
-    writeOffFile(file("old.off"), makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+    writeOffFile(file("old.off"), make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
     EXPECT_EQ(readFile(file("old.off")), "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
 
     std::filesystem::create_symlink("old.off", file("link.off"));

@@ -84,6 +84,7 @@ SpaceNodePtr CsgGroup::build(CsgTime* times)
     trees.reserve(objects.size());
     for (const auto& child : objects) {
         SpaceNodePtr t = child->build(times);
+        CsgTimes::step(times, "building");
         if (t)
             trees.push_back(std::move(t));
     }
@@ -92,6 +93,7 @@ SpaceNodePtr CsgGroup::build(CsgTime* times)
 
     SpaceNodePtr result = trees[0];
     const size_t n = trees.size();
+    CsgTimes::enter(times, "merging");
 
     if (type == CSG_INVERSE) {
         watch.restart();

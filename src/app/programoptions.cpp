@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "output/outputformat.h"
+
 namespace {
 
 struct Parser {
@@ -28,8 +30,12 @@ struct Parser {
         app.add_flag("--version", result.version, "show the version and exit");
         app.add_option("-o,--output", o.outputPath, "write the mesh to FILE; the extension names the format")
             ->type_name("FILE");
-        app.add_option("--format", o.format, "output format: obj, stl, ply, off or 3mf (overrides the extension)")
-            ->transform(CLI::IsMember({"obj", "stl", "ply", "off", "3mf"}, CLI::ignore_case).description(""))
+        std::vector<std::string> formats;
+        for (const OutputFormat& format : outputFormats())
+            formats.emplace_back(format.name);
+        app.add_option("--format", o.format, "output format: " + CLI::detail::join(formats, ", ") +
+                                                 " (instead of the one the extension names)")
+            ->transform(CLI::IsMember(formats, CLI::ignore_case).description(""))
             ->type_name("NAME");
         app.add_flag("--ascii", o.asciiStl, "write STL as text instead of binary");
         app.add_flag("--clean", o.clean, "make the mesh watertight: weld, re-join and tidy it");

@@ -43,7 +43,5 @@ void writeOff(const IndexedMesh& mesh, std::ostream& out)
 
 void writeOffFile(const std::string& path, const IndexedMesh& mesh)
 {
-    OutputFile file(path);
-    writeOff(mesh, file.stream());
-    file.commit();
+    writeOutputFile(path, [&](std::ostream& out) { writeOff(mesh, out); });
 }

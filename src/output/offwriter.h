@@ -12,5 +12,5 @@
 
 void writeOff(const IndexedMesh& mesh, std::ostream& out);
 
-// As a whole file, with the errors of OutputFile.
+// As a whole file, with the errors of writeOutputFile.
 void writeOffFile(const std::string& path, const IndexedMesh& mesh);

@@ -3,19 +3,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <random>
-#include <stdexcept>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::runtime_error openError(const std::string& path)
+OutputFileError openError(const std::string& path)
 {
-    return std::runtime_error("unable to open output file '" + path + "'");
+    return OutputFileError("unable to open output file", path);
 }
 
 // Creates an empty file with a fresh name in the target's folder, with the
@@ -41,9 +41,11 @@ std::string createScratch(const fs::path& target)
 
 OutputFile::OutputFile(const std::string& path) : path_(path)
 {
+    if (path.empty())
+        throw openError(path);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (fs::exists(status) && fs::is_directory(status))
+    if (fs::is_directory(status))
         throw openError(path);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         out_.open(path, std::ios::out | std::ios::binary);
@@ -55,14 +57,16 @@ OutputFile::OutputFile(const std::string& path) : path_(path)
             if (ec)
                 throw openError(path);
         }
-        if (path.empty())
-            throw openError(path);
         scratch_ = createScratch(target);
-        if (scratch_.empty())
-            throw openError(path);
-        out_.open(scratch_, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (out_.is_open())
+        if (!scratch_.empty()) {
+            if (fs::exists(status))
+                fs::permissions(scratch_, status.permissions(), ec);
             target_ = target.string();
+            out_.open(scratch_, std::ios::out | std::ios::trunc | std::ios::binary);
+        } else if (fs::exists(status)) {
+            removeOnFailure_ = true;
+            out_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+        }
     }
     if (!out_.is_open()) {
         discard();
@@ -81,10 +85,11 @@ void OutputFile::discard()
     done_ = true;
     if (out_.is_open())
         out_.close();
-    if (!scratch_.empty()) {
-        std::error_code ec;
+    std::error_code ec;
+    if (!scratch_.empty())
         fs::remove(scratch_, ec);
-    }
+    else if (removeOnFailure_ && fs::is_regular_file(path_, ec))
+        fs::remove(path_, ec);
 }
 
 void OutputFile::commit()
@@ -95,14 +100,19 @@ void OutputFile::commit()
         ok = std::rename(scratch_.c_str(), target_.c_str()) == 0;
     if (!ok) {
         discard();
-        throw std::runtime_error("unable to write output file '" + path_ + "'");
+        throw OutputFileError("unable to write output file", path_);
     }
     done_ = true;
 }
 
-void writeOutputFile(const std::string& path, const std::string& bytes)
+void writeOutputFile(const std::string& path, const std::function<void(std::ostream&)>& write)
 {
     OutputFile file(path);
-    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    write(file.stream());
     file.commit();
+}
+
+void writeOutputFile(const std::string& path, const std::string& bytes)
+{
+    writeOutputFile(path, [&](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); });
 }

@@ -45,7 +45,5 @@ void writePly(const IndexedMesh& mesh, std::ostream& out)
 
 void writePlyFile(const std::string& path, const IndexedMesh& mesh)
 {
-    OutputFile file(path);
-    writePly(mesh, file.stream());
-    file.commit();
+    writeOutputFile(path, [&](std::ostream& out) { writePly(mesh, out); });
 }

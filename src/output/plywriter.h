@@ -11,5 +11,5 @@
 
 void writePly(const IndexedMesh& mesh, std::ostream& out);
 
-// As a whole file, with the errors of OutputFile.
+// As a whole file, with the errors of writeOutputFile.
 void writePlyFile(const std::string& path, const IndexedMesh& mesh);

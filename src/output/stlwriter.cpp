@@ -70,10 +70,5 @@ void writeAsciiStl(const IndexedMesh& mesh, std::ostream& out)
 
 void writeStlFile(const std::string& path, const IndexedMesh& mesh, bool ascii)
 {
-    OutputFile file(path);
-    if (ascii)
-        writeAsciiStl(mesh, file.stream());
-    else
-        writeBinaryStl(mesh, file.stream());
-    file.commit();
+    writeOutputFile(path, [&](std::ostream& out) { ascii ? writeAsciiStl(mesh, out) : writeBinaryStl(mesh, out); });
 }

@@ -12,5 +12,5 @@
 void writeBinaryStl(const IndexedMesh& mesh, std::ostream& out);
 void writeAsciiStl(const IndexedMesh& mesh, std::ostream& out);
 
-// Either form as a whole file, with the errors of OutputFile.
+// Either form as a whole file, with the errors of writeOutputFile.
 void writeStlFile(const std::string& path, const IndexedMesh& mesh, bool ascii);

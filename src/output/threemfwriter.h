@@ -13,5 +13,5 @@
 // refuses the mesh.
 std::string threeMfBytes(const IndexedMesh& mesh);
 
-// As a whole file, with the errors of OutputFile.
+// As a whole file, with the errors of writeOutputFile.
 void writeThreeMfFile(const std::string& path, const IndexedMesh& mesh);

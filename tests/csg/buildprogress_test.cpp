@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "csg/buildsteps.h"
-#include "csg/csgbox.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csggroup.h"
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"

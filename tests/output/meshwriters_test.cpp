@@ -14,9 +14,8 @@
 #include "mesh/indexedmesh.h"
 #include "output/offwriter.h"
 #include "output/outputfile.h"
+#include "output/outputformat.h"
 #include "output/plywriter.h"
-#include "output/stlwriter.h"
-#include "output/threemfwriter.h"
 #include "outputtestutil.h"
 #include "support/meshfixtures.h"
 #include "support/meshreadback.h"
@@ -34,22 +33,29 @@ IndexedMesh boxMesh(std::array<float, 3> low, std::array<float, 3> high)
     return meshfixture::box(low, high, true);
 }
 
+// Each format as the table writes it, and the reader that reads it back.
 struct Format {
-    const char* name;
-    std::function<void(const std::string&, const IndexedMesh&)> write;
+    const char* name;  // in the table
+    bool ascii;
     std::function<Soup(const std::string&)> read;
+
+    void write(const std::string& path, const IndexedMesh& mesh) const
+    {
+        const OutputFormat* format = findOutputFormat(name);
+        ASSERT_NE(format, nullptr) << name;
+        FormatOptions options;
+        options.asciiStl = ascii;
+        format->write(mesh, path, options);
+    }
+    std::string label() const { return std::string(name) + (ascii ? " (ASCII)" : ""); }
 };
 
 const std::vector<Format>& formats()
 {
     static const std::vector<Format> table = {
-        {"binary STL", [](const std::string& f, const IndexedMesh& m) { writeStlFile(f, m, false); },
-         readback::readBinaryStl},
-        {"ASCII STL", [](const std::string& f, const IndexedMesh& m) { writeStlFile(f, m, true); },
-         readback::readAsciiStl},
-        {"PLY", writePlyFile, readback::readBinaryPly},
-        {"OFF", writeOffFile, readback::readOff},
-        {"3MF", writeThreeMfFile, readback::readThreeMf},
+        {"stl", false, readback::readBinaryStl}, {"stl", true, readback::readAsciiStl},
+        {"ply", false, readback::readBinaryPly}, {"off", false, readback::readOff},
+        {"3mf", false, readback::readThreeMf},
     };
     return table;
 }
@@ -70,7 +76,7 @@ TEST_F(MeshWriters, BoxReadsBackClosedWithItsTrianglesBoundsAndVolume)
 {
     const IndexedMesh mesh = boxMesh({-1, -2, -3}, {1, 2, 3});
     for (const Format& format : formats()) {
-        SCOPED_TRACE(format.name);
+        SCOPED_TRACE(format.label());
         const Soup s = roundTrip(format, mesh);
         ASSERT_EQ(s.error, "");
         EXPECT_EQ(s.triangles.size(), 12u); // the sliver is gone
@@ -90,12 +96,12 @@ TEST_F(MeshWriters, CoordinatesKeepFullFloatPrecision)
         c{3.3e-7f, -2.0000002f, 0.1f};
     const IndexedMesh mesh = make({a, b, c}, {{0, 1, 2}});
     for (const Format& format : formats()) {
-        SCOPED_TRACE(format.name);
+        SCOPED_TRACE(format.label());
         const Soup s = roundTrip(format, mesh);
         ASSERT_EQ(s.error, "");
         ASSERT_EQ(s.triangles.size(), 1u);
         // lib3mf prints six decimals; every other format keeps the float.
-        const bool sixDecimals = std::string(format.name) == "3MF";
+        const bool sixDecimals = std::string(format.name) == "3mf";
         const std::array<std::array<float, 3>, 3> corners{a, b, c};
         for (int k = 0; k < 3; ++k) {
             const auto& expected = corners[k];
@@ -118,8 +124,8 @@ TEST_F(MeshWriters, StlFacetNormalsComeFromTheMeshOrTheTriangle)
     const IndexedMesh stored = make(square, {{0, 1, 2, 3}}, {{0.6f, 0, 0.8f}});
     const IndexedMesh computed = make(square, {{0, 1, 2, 3}});
     for (bool ascii : {false, true}) {
-        SCOPED_TRACE(ascii ? "ASCII" : "binary");
         const Format& format = formats()[ascii ? 1 : 0];
+        SCOPED_TRACE(format.label());
         Soup s = roundTrip(format, stored);
         ASSERT_EQ(s.facetNormals.size(), 2u);
         EXPECT_EQ(s.facetNormals[1], (readback::Point{0.6f, 0, 0.8f}));
@@ -142,7 +148,7 @@ TEST_F(MeshWriters, PolygonsStayWholeInPlyAndOffEvenWithManyCorners)
     }
     const IndexedMesh mesh = make(ring, {loop, {0, 1, 2}});
     for (const Format& format : formats()) {
-        SCOPED_TRACE(format.name);
+        SCOPED_TRACE(format.label());
         const Soup s = roundTrip(format, mesh);
         ASSERT_EQ(s.error, "");
         EXPECT_EQ(s.triangles.size(), 299u);
@@ -159,7 +165,7 @@ TEST_F(MeshWriters, EmptyMeshGivesAValidEmptyFile)
 {
     const IndexedMesh mesh;
     for (const Format& format : formats()) {
-        SCOPED_TRACE(format.name);
+        SCOPED_TRACE(format.label());
         const Soup s = roundTrip(format, mesh);
         EXPECT_EQ(s.error, "");
         EXPECT_TRUE(s.triangles.empty());
@@ -172,12 +178,13 @@ TEST_F(MeshWriters, UnopenableTargetsAreRefusedWithThePathAndLeaveNothing)
     std::filesystem::create_directory(file("folder"));
     for (const std::string& target : {file("missing/mesh.out"), file("folder")}) {
         for (const Format& format : formats()) {
-            SCOPED_TRACE(std::string(format.name) + " to " + target);
+            SCOPED_TRACE(format.label() + " to " + target);
             try {
                 format.write(target, mesh);
                 ADD_FAILURE() << "no error";
-            } catch (const std::runtime_error& e) {
-                EXPECT_EQ(std::string(e.what()), "unable to open output file '" + target + "'");
+            } catch (const OutputFileError& e) {
+                EXPECT_STREQ(e.what(), "unable to open output file");
+                EXPECT_EQ(e.path(), target);
             }
         }
     }
@@ -192,12 +199,13 @@ TEST_F(MeshWriters, FailedWriteToADeviceIsReportedAndTheDeviceKept)
         GTEST_SKIP() << "no /dev/full";
     const IndexedMesh mesh = boxMesh({0, 0, 0}, {1, 1, 1});
     for (const Format& format : formats()) {
-        SCOPED_TRACE(format.name);
+        SCOPED_TRACE(format.label());
         try {
             format.write("/dev/full", mesh);
             ADD_FAILURE() << "no error";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "unable to write output file '/dev/full'");
+        } catch (const OutputFileError& e) {
+            EXPECT_STREQ(e.what(), "unable to write output file");
+            EXPECT_EQ(e.path(), "/dev/full");
         }
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     }
@@ -207,8 +215,11 @@ TEST_F(MeshWriters, ExistingFileIsReplacedWholeAndThroughALink)
 {
     const IndexedMesh mesh = boxMesh({0, 0, 0}, {1, 1, 1});
     std::ofstream(file("old.off")) << "previous content, longer than it will be after the write ......\n";
+    std::filesystem::permissions(file("old.off"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     writeOffFile(file("old.off"), make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
     EXPECT_EQ(readFile(file("old.off")), "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+    EXPECT_EQ(std::filesystem::status(file("old.off")).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     std::filesystem::create_symlink("old.off", file("link.off"));
     writeOffFile(file("link.off"), mesh);

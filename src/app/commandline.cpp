@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <exception>
 #include <ostream>
+#include <optional>
 #include <strings.h>
-
+#include <unistd.h>
 #include <vector>
 
 #include "app/programoptions.h"
@@ -12,6 +13,7 @@
 #include "io/meshio.h"
 #include "util/debugswitches.h"
 #include "util/objectcounts.h"
+#include "util/progressline.h"
 #include "util/stopwatch.h"
 #include "util/textutil.h"
 
@@ -37,6 +39,8 @@ int runFacetforge(int argc, const char* const* argv, std::ostream& out, std::ost
     ProgramOptions parsed;
     try {
         parsed = parseProgramOptions(argc, argv);
+        if (!parsed.help && !parsed.version)
+            checkOutputs(parsed);
     } catch (const CommandLineError& e) {
         err << usageName(programPath) << ": " << e.what() << " (see --help)" << std::endl;
         return -1;
@@ -54,6 +58,10 @@ int runFacetforge(int argc, const char* const* argv, std::ostream& out, std::ost
         positional.push_back(arg.c_str());
     positional[0] = programPath;
 
+    // The progress line only where someone watches, unless asked for.
+    std::optional<ProgressLine> progress;
+    if (parsed.mesh.progress == 1 || (parsed.mesh.progress == -1 && ::isatty(STDERR_FILENO)))
+        parsed.mesh.progressSink = &progress.emplace(stderr);
     const QuietStdout quiet(parsed.mesh.quiet);
     std::ostream nowhere(nullptr);
     return runConversion(static_cast<int>(positional.size()), positional.data(), parsed.mesh,
@@ -79,12 +87,20 @@ int runConversion(int argc, const char* const* argv, MeshIoOptions& options, std
     Stopwatch watch;
     Mesh mesh;
     bool result = false;
+    // The progress line goes before any message takes its place.
+    const auto endProgress = [&] {
+        if (options.progressSink)
+            options.progressSink->finish();
+    };
     try {
         result = readMeshFile(name.c_str(), mesh, options);
+        endProgress();
     } catch (const std::exception& e) {
+        endProgress();
         err << "file read error (" << name << ") : " << e.what() << std::endl;
         result = false;
     } catch (...) {
+        endProgress();
         err << "file read error (" << name << ") : no further information available." << std::endl;
         result = false;
     }

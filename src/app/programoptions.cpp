@@ -10,7 +10,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "output/outputformat.h"
 
@@ -115,6 +117,38 @@ ProgramOptions parseProgramOptions(int argc, const char* const* argv)
     if (parser->povray)
         result.mesh.frontEnd = FrontEnd::PovRay;
     return std::move(result);
+}
+
+namespace {
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec))
+        return fs::equivalent(a, b, ec);
+    return fs::weakly_canonical(fs::absolute(a, ec), ec) == fs::weakly_canonical(fs::absolute(b, ec), ec);
+}
+
+} // namespace
+
+void checkOutputs(const ProgramOptions& options)
+{
+    const MeshIoOptions& o = options.mesh;
+    if (options.positional.size() >= 2 && !options.positional[1].empty()) {
+        const std::string& input = options.positional[1];
+        if (!o.outputPath.empty() && sameFile(o.outputPath, input))
+            throw CommandLineError("-o names the input '" + input + "', which is never overwritten");
+        if (!o.previewPath.empty() && sameFile(o.previewPath, input))
+            throw CommandLineError("--preview names the input '" + input + "', which is never overwritten");
+    }
+    if (!o.previewPath.empty() && !o.outputPath.empty() && sameFile(o.previewPath, o.outputPath))
+        throw CommandLineError("--preview and -o name the same file '" + o.outputPath + "'");
+    try {
+        chooseOutputFormat(o.format, o.outputPath);
+    } catch (const std::runtime_error& e) {
+        throw CommandLineError(e.what());
+    }
 }
 
 std::string optionsHelp(const std::string& programName)

@@ -29,6 +29,11 @@ public:
 // Raises CommandLineError for an unknown option, a missing or bad value.
 ProgramOptions parseProgramOptions(int argc, const char* const* argv);
 
+// Checks the outputs against the input (the positional argument after
+// argv[0]): the output format must be known, and neither -o nor --preview
+// may name the input, nor both the same file. Raises CommandLineError.
+void checkOutputs(const ProgramOptions& options);
+
 // One line per option, for --help.
 std::string optionsHelp(const std::string& programName);
 

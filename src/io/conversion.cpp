@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 
+#include "csg/buildsteps.h"
 #include "pov/povparser.h"
 #include "util/fileutil.h"
 
@@ -44,9 +45,14 @@ std::unique_ptr<CsgGroup> readScene(const std::string& path, const MeshIoOptions
 std::optional<SceneConversion> convertScene(const std::string& path, const MeshIoOptions& options)
 {
     std::optional<SceneConversion> conversion(std::in_place);
+    ProgressCounter progress(options.progressSink);
+    progress.begin("parsing", 0);
     conversion->scene = readScene(path, options);
     if (!conversion->scene)
         return std::nullopt;
+    progress.begin("building", countBuildSteps(*conversion->scene));
+    conversion->times.progress = &progress;
     withCsgReadErrors([&] { conversion->tree = conversion->scene->build(&conversion->times); });
+    conversion->times.progress = nullptr;
     return conversion;
 }

@@ -14,6 +14,8 @@ public:
     virtual ~Progress() = default;
     // phase is a string literal; total is 0 when unknown.
     virtual void report(const char* phase, std::size_t done, std::size_t total) = 0;
+    // The work is over; whatever is shown goes away.
+    virtual void finish() {}
 };
 
 class ProgressCounter {

@@ -34,7 +34,7 @@ public:
     void redraw(double seconds);
 
     // Stops the ticker and erases the line. Later reports show nothing.
-    void finish();
+    void finish() override;
 
 private:
     void tick();

@@ -109,6 +109,7 @@ SpaceNodePtr CsgGroup::build(CsgTime* times)
             SpaceNodePtr acc = trees[1];
             for (size_t i = 2; i < n && acc; ++i) {
                 acc = CsgUtil::mergeByType(CSG_UNION, acc, trees[i]);
+                CsgTimes::step(times, "merging");
                 rebuildIfSparse(acc, watch, times);
             }
             // Should the union of the subtracted solids ever come out
@@ -116,6 +117,7 @@ SpaceNodePtr CsgGroup::build(CsgTime* times)
             if (acc) {
                 SpaceTree::invert(acc);
                 result = CsgUtil::mergeByType(CSG_INTERSECTION, result, acc);
+                CsgTimes::step(times, "merging");
             }
         }
         CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());
@@ -123,6 +125,7 @@ SpaceNodePtr CsgGroup::build(CsgTime* times)
         watch.restart();
         for (size_t i = 1; i < n && result; ++i) {
             result = CsgUtil::mergeByType(type, result, trees[i]);
+            CsgTimes::step(times, "merging");
             rebuildIfSparse(result, watch, times);
         }
         CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());

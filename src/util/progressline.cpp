@@ -5,7 +5,7 @@ std::string progressText(const char* phase, std::size_t done, std::size_t total,
 {
     char text[160];
     if (total > 0)
-        std::snprintf(text, sizeof text, "%s  %zu/%zu objects  %.1fs", phase ? phase : "", done, total, seconds);
+        std::snprintf(text, sizeof text, "%s  %zu/%zu steps  %.1fs", phase ? phase : "", done, total, seconds);
     else
         std::snprintf(text, sizeof text, "%s  %.1fs", phase ? phase : "", seconds);
     return text;

@@ -1,10 +1,11 @@
 #pragma once
 
 // A Progress sink that shows one updating line on a terminal stream, such as
-// "merging  12/40 objects  3.4s". Nothing appears during the first second, so
-// short runs print nothing; after that a ticker thread redraws the line a few
-// times a second, so the elapsed time runs on during one long step. The line
-// is erased when the sink is finished or destroyed.
+// "merging  12/40 steps  3.4s" (a step is an object built or merged).
+// Nothing appears during the first second, so short runs print nothing;
+// after that a ticker thread redraws the line a few times a second, so the
+// elapsed time runs on during one long step. The line is erased when the
+// sink is finished or destroyed.
 
 #include <chrono>
 #include <condition_variable>

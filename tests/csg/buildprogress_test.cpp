@@ -60,9 +60,10 @@ std::unique_ptr<CsgGroup> scene()
 TEST(BuildProgress, StepsReachTheCountMadeBefore)
 {
     std::unique_ptr<CsgGroup> root = scene();
-    // root 1, difference 4, union 2, declared 3 (once for both references)
+    // Builds: root 1, difference 4, union 2, declared 3 (once for both
+    // references); merges: difference 3, union 1, declared 2.
     const std::size_t total = countBuildSteps(*root);
-    EXPECT_EQ(total, 10u);
+    EXPECT_EQ(total, 16u);
 
     Recorder recorder;
     ProgressCounter counter(&recorder);
@@ -78,11 +79,11 @@ TEST(BuildProgress, StepsReachTheCountMadeBefore)
         EXPECT_EQ(r.total, total);
         EXPECT_GE(r.done, previous);
         EXPECT_LE(r.done, total);
+        merges += r.phase == "merging" && r.done > previous;
         previous = r.done;
-        merges += r.phase == "merging";
     }
     EXPECT_EQ(recorder.reports.back().done, total);
-    EXPECT_EQ(merges, 4u); // each of the four groups with a tree merges once
+    EXPECT_EQ(merges, 6u);
 }
 
 } // namespace

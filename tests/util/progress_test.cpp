@@ -40,7 +40,7 @@ TEST(Progress, CounterTellsTheSinkPhaseDoneAndTotal)
 
 TEST(Progress, LineText)
 {
-    EXPECT_EQ(progressText("merging", 12, 40, 3.44), "merging  12/40 objects  3.4s");
+    EXPECT_EQ(progressText("merging", 12, 40, 3.44), "merging  12/40 steps  3.4s");
     EXPECT_EQ(progressText("parsing", 0, 0, 1.06), "parsing  1.1s");
 }
 
@@ -70,8 +70,8 @@ TEST(Progress, LineDrawsOverItselfAndIsErasedAtTheEnd)
         line.report("building", 8, 400);
         line.redraw(13.0);
     }
-    const std::string first = "building  120/400 objects  12.0s";
-    const std::string second = "merging  7/400 objects  12.2s";
+    const std::string first = "building  120/400 steps  12.0s";
+    const std::string second = "merging  7/400 steps  12.2s";
     EXPECT_EQ(contents(f), "\r" + first + "\r" + second + std::string(first.size() - second.size(), ' ') + "\r" +
                                std::string(second.size(), ' ') + "\r");
     std::fclose(f);

@@ -32,8 +32,9 @@ CsgPolyhedron::CsgPolyhedron(CsgObject* parent, const char* kind, const Vec3& co
               std::string("cannot create ") + kind + "; volume is zero.");
 }
 
-SpaceNodePtr CsgPolyhedron::build(CsgTime* times)
+SpaceNodePtr CsgPolyhedron::buildTree(const BuildRun& run)
 {
+    CsgTime* times = run.times();
     Stopwatch watch;
     SpaceNodePtr tree = SpaceTree::buildConvex(faces(Bounds(minCorner, maxCorner)));
     SpaceTree::transform(tree, transform());

@@ -52,10 +52,13 @@ bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions&)
         return false;
 
     CsgTime times;
+    // The log numbering and the once-per-run warnings belong to this
+    // conversion; a process converts one scene, so they start afresh.
+    MergeLog log;
     Mesh().swap(mesh);
 
     try {
-        SpaceNodePtr tree = group->build(&times);
+        SpaceNodePtr tree = group->build(BuildRun(&times, log));
         const std::string outputName = objOutputName(name);
         writeTreeAsObj(tree, outputName);
         if (tree)

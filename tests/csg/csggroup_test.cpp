@@ -18,6 +18,7 @@
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
+#include "support/switchguard.h"
 #include "util/debugswitches.h"
 
 namespace {
@@ -78,10 +79,6 @@ std::string buildError(CsgGroup& g)
     }
     return "";
 }
-
-struct SwitchGuard {
-    ~SwitchGuard() { debug::setDebugSwitches(); }
-};
 
 TEST(CsgGroupBuild, OperationsEncloseTheRightSolid)
 {

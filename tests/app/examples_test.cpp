@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "csg/geometrycheck.h"
+#include "support/objfile.h"
 #include "io/tempdir.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
 #include "csg/csgutil.h"
-#include "csg/geometrycheck.h"
+#include "support/geometrycheck.h"
 #include "csg/treecheck.h"
 #include "face/partition.h"
 #include "face/primitivefaces.h"

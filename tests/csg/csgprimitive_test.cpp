@@ -14,11 +14,12 @@
 #include "csg/csgpyramid.h"
 #include "csg/csgsphere.h"
 #include "csg/csgwedge.h"
-#include "csg/geometrycheck.h"
+#include "support/geometrycheck.h"
 #include "csg/treecheck.h"
 #include "space/boundaryextraction.h"
 #include "space/spaceleaf.h"
 #include "space/spacetree.h"
+#include "support/errormessage.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ using geometrycheck::polygonFrustumVolume;
 using treecheck::locate;
 using treecheck::surfaceOf;
 using treecheck::volumeOf;
-
-std::string errorOf(const std::function<void()>& make)
-{
-    try {
-        make();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 size_t faceCount(const SpaceNodePtr& tree) { return collectBoundaryFaces(tree)->size(); }
 
@@ -100,7 +91,7 @@ TEST(CsgPrimitives, ConstructorChecks)
         {[&] { CsgBox(nullptr, one, o); }, ""},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(errorOf(cases[i].make), cases[i].message) << "case " << i;
+        EXPECT_EQ(errorMessage(cases[i].make), cases[i].message) << "case " << i;
 }
 
 TEST(CsgPrimitives, PolyhedraEncloseTheirSolids)

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "csg/geometrycheck.h"
+#include "support/objfile.h"
 #include "io/conversion.h"
 #include "io/meshio.h"
 #include "io/povmeshreader.h"

@@ -6,21 +6,12 @@
 
 #include "space/treepartition.h"
 #include "spacetestutil.h"
+#include "support/errormessage.h"
 
 using namespace spacetest;
 using namespace SpaceTree;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 TEST(MergeLeafTable, LeavesDecideWithoutBuilding)
 {
@@ -49,12 +40,12 @@ TEST(MergeLeafTable, LeavesDecideWithoutBuilding)
 TEST(MergeErrors, BadOperationsAndMissingTrees)
 {
     SpaceNodePtr x = boxTree({0, 0, 0}, {1, 1, 1});
-    EXPECT_EQ(errorOf([&] { merge(x, x, 4); }), "SpaceTree::merge() unknown option");
-    EXPECT_EQ(errorOf([&] { merge(x, x, -1); }), "SpaceTree::merge() unknown option");
-    EXPECT_EQ(errorOf([&] { merge(x, SpaceNodePtr(), MERGE_UNION); }), "neither tree can be null");
-    EXPECT_EQ(errorOf([&] { merge(SpaceNodePtr(), x, MERGE_UNION); }), "neither tree can be null");
-    EXPECT_EQ(errorOf([&] { mergeNodes(inLeaf(), x, 7, inLeaf(), x); }), "what??");
-    EXPECT_EQ(errorOf([&] { mergeNodes(x, outLeaf(), 7, x, outLeaf()); }), "what??");
+    EXPECT_EQ(errorMessage([&] { merge(x, x, 4); }), "SpaceTree::merge() unknown option");
+    EXPECT_EQ(errorMessage([&] { merge(x, x, -1); }), "SpaceTree::merge() unknown option");
+    EXPECT_EQ(errorMessage([&] { merge(x, SpaceNodePtr(), MERGE_UNION); }), "neither tree can be null");
+    EXPECT_EQ(errorMessage([&] { merge(SpaceNodePtr(), x, MERGE_UNION); }), "neither tree can be null");
+    EXPECT_EQ(errorMessage([&] { mergeNodes(inLeaf(), x, 7, inLeaf(), x); }), "what??");
+    EXPECT_EQ(errorMessage([&] { mergeNodes(x, outLeaf(), 7, x, outLeaf()); }), "what??");
 }
 
 TEST(MergeCounters, StepsRestartSplitsAccumulate)

@@ -13,9 +13,9 @@
 
 namespace {
 
-ObjectCounter& partitionCounter()
+LiveObjectCounter& partitionCounter()
 {
-    static ObjectCounter& counter = ObjectCounts::counter("SpacePartition");
+    static LiveObjectCounter& counter = ObjectCounts::counter("SpacePartition");
     return counter;
 }
 

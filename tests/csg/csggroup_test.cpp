@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "csg/csgbox.h"
 #include "csg/csggroup.h"
 #include "csg/csgnull.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
 #include "csg/csgutil.h"

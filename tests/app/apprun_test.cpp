@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/objfile.h"
 #include "app/runprogram.h"
 #include "io/tempdir.h"
+#include "support/objfile.h"
 
 namespace {
 

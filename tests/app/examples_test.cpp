@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/objfile.h"
 #include "io/tempdir.h"
+#include "support/objfile.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "csg/csggroup.h"
-#include "support/facesurface.h"
 #include "space/boundaryextraction.h"
 #include "space/spacenode.h"
+#include "support/facesurface.h"
 
 namespace treecheck {
 

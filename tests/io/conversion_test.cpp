@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/geometrycheck.h"
 #include "io/conversion.h"
 #include "io/tempdir.h"
 #include "mesh/meshbuilder.h"
 #include "support/errormessage.h"
+#include "support/geometrycheck.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "output/outputformat.h"
 #include "output/polygonextraction.h"
 #include "outputtestutil.h"
-#include "support/objfile.h"
 #include "space/boundaryextraction.h"
 #include "space/spacetree.h"
+#include "support/objfile.h"
 #include "util/debugswitches.h"
 
 using namespace outtest;

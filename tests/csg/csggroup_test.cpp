@@ -11,7 +11,6 @@
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
 #include "csg/csgutil.h"
-#include "csg/geometrycheck.h"
 #include "csg/treecheck.h"
 #include "face/partition.h"
 #include "face/primitivefaces.h"
@@ -19,6 +18,7 @@
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
 #include "support/switchguard.h"
+#include "support/geometrycheck.h"
 #include "util/debugswitches.h"
 
 namespace {

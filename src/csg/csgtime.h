@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "util/progress.h"
-
 // Milliseconds spent in each phase of building a scene's tree. One record is
 // created (all zero) by the conversion and passed by pointer to every build.
 struct CsgTime {
@@ -14,7 +12,6 @@ struct CsgTime {
     int32_t constructionMs = 0;
     int32_t reconstructionMs = 0; // nothing adds to it; reported as 0
     int32_t transformMs = 0;
-    ProgressCounter* progress = nullptr; // told of each object built, when set
 
     // Prints the "CSG Time(s)" report: an empty line, the title, six labelled
     // lines in seconds, a rule and the total.
@@ -27,18 +24,5 @@ inline void add(CsgTime* times, int32_t CsgTime::*counter, int32_t ms)
 {
     if (times)
         times->*counter += ms;
-}
-
-// Tells the record's progress counter, when there is one, of a step done or
-// of a new phase.
-inline void step(CsgTime* times, const char* phase)
-{
-    if (times && times->progress)
-        times->progress->step(phase);
-}
-inline void enter(CsgTime* times, const char* phase)
-{
-    if (times && times->progress)
-        times->progress->enter(phase);
 }
 } // namespace CsgTimes

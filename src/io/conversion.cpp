@@ -51,8 +51,8 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
     if (!conversion->scene)
         return std::nullopt;
     progress.begin("building", countBuildSteps(*conversion->scene));
-    conversion->times.progress = &progress;
-    withCsgReadErrors([&] { conversion->tree = conversion->scene->build(&conversion->times); });
-    conversion->times.progress = nullptr;
+    withCsgReadErrors([&] {
+        conversion->tree = conversion->scene->build(BuildRun(&conversion->times, *conversion->log).setProgress(&progress));
+    });
     return conversion;
 }

@@ -5,16 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "csg/buildrun.h"
 #include "csg/buildsteps.h"
-#include "csg/csgpolyhedron.h"
 #include "csg/csggroup.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
-#include "csg/csgtime.h"
 
 namespace {
 
@@ -69,8 +68,7 @@ TEST(BuildProgress, StepsReachTheCountMadeBefore)
     ProgressCounter counter(&recorder);
     counter.begin("building", total);
     CsgTime times;
-    times.progress = &counter;
-    ASSERT_TRUE(root->build(&times));
+    ASSERT_TRUE(root->build(BuildRun(&times).setProgress(&counter)));
     EXPECT_EQ(counter.done(), total);
 
     ASSERT_FALSE(recorder.reports.empty());

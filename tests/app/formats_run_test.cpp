@@ -37,17 +37,12 @@ struct Case {
     Soup (*read)(const std::string&);
 };
 
-Soup readThreeMfFile(const std::string& bytes)
-{
-    return readback::readThreeMf(bytes);
-}
-
 const std::vector<Case> cases = {
     {{"-o", "out.stl"}, "out.stl", readback::readBinaryStl},
     {{"--ascii", "-o", "ascii.stl"}, "ascii.stl", readback::readAsciiStl},
     {{"--output=out.ply"}, "out.ply", readback::readBinaryPly},
     {{"-o", "out.off"}, "out.off", readback::readOff},
-    {{"-o", "out.3mf"}, "out.3mf", readThreeMfFile},
+    {{"-o", "out.3mf"}, "out.3mf", readback::readThreeMf},
     {{"-o", "sub/out.OBJ"}, "sub/out.OBJ", readback::readObj},
     // --format wins over the extension, and without -o names the file beside the input.
     {{"-o", "named.dat", "--format", "stl"}, "named.dat", readback::readBinaryStl},

@@ -18,6 +18,15 @@
 
 namespace {
 
+// Accepts an optional sign and decimal digits only.
+const CLI::Validator wholeNumber(
+    [](std::string& text) {
+        const std::size_t digits = text.find_first_not_of("+-") == 1 ? 1 : 0;
+        const bool ok = text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+        return ok ? std::string() : "'" + text + "' is not a whole number";
+    },
+    "");
+
 struct Parser {
     CLI::App app{"Converts a CSG scene into a mesh.", "facetforge"};
     ProgramOptions result;
@@ -47,12 +56,14 @@ struct Parser {
         app.add_option("--preview", o.previewPath, "also write a shaded picture of the mesh as PNG")
             ->type_name("FILE.png");
         app.add_option("--threads", o.threads, "worker threads, 1 to 1024 (default: all cores)")
+            ->check(wholeNumber)
             ->check(CLI::Range(1, 1024).description(""))
             ->type_name("N");
         app.add_flag("--povray", povray, "read the scene with the full scene-language front end");
         app.add_option("--include-path", o.includePaths, "search DIR for #include files (repeatable)")
             ->type_name("DIR");
         app.add_option("--segments", o.segments, "segments of curved shapes, 3 to 4096 (default 16)")
+            ->check(wholeNumber)
             ->check(CLI::Range(3, 4096).description(""))
             ->type_name("N");
     }

@@ -68,7 +68,8 @@ int runFacetforge(int argc, const char* const* argv, std::ostream& out, std::ost
                          parsed.mesh.quiet ? nowhere : out, err);
 }
 
-int runConversion(int argc, const char* const* argv, MeshIoOptions& options, std::ostream& out, std::ostream& err)
+int runConversion(int argc, const char* const* argv, MeshIoOptions& options, std::ostream& out,
+                  std::ostream& err)
 {
     if (!checkUsage(argc, argv, err))
         return -1;

@@ -21,4 +21,5 @@ int runFacetforge(int argc, const char* const* argv, std::ostream& out, std::ost
 
 // The plain command line with options already taken: checks it, sets the
 // debug switches, converts argv[1] and reports. Returns the exit code, 0 or -1.
-int runConversion(int argc, const char* const* argv, MeshIoOptions& options, std::ostream& out, std::ostream& err);
+int runConversion(int argc, const char* const* argv, MeshIoOptions& options, std::ostream& out,
+                  std::ostream& err);

@@ -22,7 +22,8 @@ namespace {
 const CLI::Validator wholeNumber(
     [](std::string& text) {
         const std::size_t digits = text.find_first_not_of("+-") == 1 ? 1 : 0;
-        const bool ok = text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+        const bool ok =
+            text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
         return ok ? std::string() : "'" + text + "' is not a whole number";
     },
     "");
@@ -44,8 +45,9 @@ struct Parser {
         std::vector<std::string> formats;
         for (const OutputFormat& format : outputFormats())
             formats.emplace_back(format.name);
-        app.add_option("--format", o.format, "output format: " + CLI::detail::join(formats, ", ") +
-                                                 " (instead of the one the extension names)")
+        app.add_option("--format", o.format,
+                       "output format: " + CLI::detail::join(formats, ", ") +
+                           " (instead of the one the extension names)")
             ->transform(CLI::IsMember(formats, CLI::ignore_case).description(""))
             ->type_name("NAME");
         app.add_flag("--ascii", o.asciiStl, "write STL as text instead of binary");
@@ -165,9 +167,11 @@ void checkOutputs(const ProgramOptions& options)
 std::string optionsHelp(const std::string& programName)
 {
     Parser parser;
-    std::string text = "usage: " + programName + " [options] <infile> [ignored] [-debug]\n\n"
-                       "Converts a CSG scene into a mesh, written beside the input as OBJ unless -o says otherwise.\n"
-                       "Options may stand anywhere; a lone -- ends them.\n\n";
+    std::string text =
+        "usage: " + programName +
+        " [options] <infile> [ignored] [-debug]\n\n"
+        "Converts a CSG scene into a mesh, written beside the input as OBJ unless -o says otherwise.\n"
+        "Options may stand anywhere; a lone -- ends them.\n\n";
     for (const CLI::Option* option : parser.app.get_options()) {
         std::string names = option->get_name(false, true);
         if (option->get_expected_min() > 0)
@@ -179,7 +183,4 @@ std::string optionsHelp(const std::string& programName)
     return text;
 }
 
-std::string versionText()
-{
-    return "facetforge " FACETFORGE_VERSION;
-}
+std::string versionText() { return "facetforge " FACETFORGE_VERSION; }

@@ -22,7 +22,8 @@ std::size_t countBuildSteps(const CsgObject& root)
         if (!group || !seen.insert(group).second)
             continue;
         const std::size_t children = group->objects.size();
-        const bool merges = group->type != CsgObject::CSG_INVERSE && group->type != CsgObject::CSG_RECONSTRUCT;
+        const bool merges =
+            group->type != CsgObject::CSG_INVERSE && group->type != CsgObject::CSG_RECONSTRUCT;
         steps += children + (merges && children > 1 ? children - 1 : 0);
         for (const auto& child : group->objects)
             stack.push_back(child.get());

@@ -52,7 +52,8 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
         return std::nullopt;
     progress.begin("building", countBuildSteps(*conversion->scene));
     withCsgReadErrors([&] {
-        conversion->tree = conversion->scene->build(BuildRun(&conversion->times, *conversion->log).setProgress(&progress));
+        BuildRun run(&conversion->times, *conversion->log);
+        conversion->tree = conversion->scene->build(run.setProgress(&progress));
     });
     return conversion;
 }

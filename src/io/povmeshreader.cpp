@@ -57,7 +57,8 @@ bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions& options)
         const IndexedMesh indexed = buildIndexedMesh(conversion->tree);
         // A file the user named is named in its error too; the plain run's
         // messages stay as they were.
-        withPathInErrors(!options.outputPath.empty(), [&] { format.write(indexed, outputName, formatOptions); });
+        withPathInErrors(!options.outputPath.empty(),
+                         [&] { format.write(indexed, outputName, formatOptions); });
         if (!options.previewPath.empty())
             withPathInErrors(true, [&] { writePreviewFile(options.previewPath, indexed); });
         if (conversion->tree)

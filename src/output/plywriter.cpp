@@ -22,7 +22,8 @@ void writePly(const IndexedMesh& mesh, std::ostream& out)
     appendUnsigned(bytes, mesh.positions.size());
     bytes += "\nproperty float x\nproperty float y\nproperty float z\nelement face ";
     appendUnsigned(bytes, counts.polygons);
-    bytes += wideCounts ? "\nproperty list uint int vertex_indices\n" : "\nproperty list uchar int vertex_indices\n";
+    bytes += wideCounts ? "\nproperty list uint int vertex_indices\n"
+                        : "\nproperty list uchar int vertex_indices\n";
     bytes += "end_header\n";
     for (const auto& p : mesh.positions) {
         for (float c : p)

@@ -70,5 +70,6 @@ void writeAsciiStl(const IndexedMesh& mesh, std::ostream& out)
 
 void writeStlFile(const std::string& path, const IndexedMesh& mesh, bool ascii)
 {
-    writeOutputFile(path, [&](std::ostream& out) { ascii ? writeAsciiStl(mesh, out) : writeBinaryStl(mesh, out); });
+    writeOutputFile(path,
+                    [&](std::ostream& out) { ascii ? writeAsciiStl(mesh, out) : writeBinaryStl(mesh, out); });
 }

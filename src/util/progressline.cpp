@@ -1,11 +1,11 @@
 #include "util/progressline.h"
 
-
 std::string progressText(const char* phase, std::size_t done, std::size_t total, double seconds)
 {
     char text[160];
     if (total > 0)
-        std::snprintf(text, sizeof text, "%s  %zu/%zu steps  %.1fs", phase ? phase : "", done, total, seconds);
+        std::snprintf(text, sizeof text, "%s  %zu/%zu steps  %.1fs", phase ? phase : "", done, total,
+                      seconds);
     else
         std::snprintf(text, sizeof text, "%s  %.1fs", phase ? phase : "", seconds);
     return text;
@@ -18,10 +18,7 @@ ProgressLine::ProgressLine(std::FILE* stream, bool ticking, std::chrono::millise
         ticker_ = std::thread([this] { tick(); });
 }
 
-ProgressLine::~ProgressLine()
-{
-    finish();
-}
+ProgressLine::~ProgressLine() { finish(); }
 
 void ProgressLine::report(const char* phase, std::size_t done, std::size_t total)
 {

@@ -173,7 +173,8 @@ TEST_F(FormatsRun, AdmeshReadsBothStlForms)
 
 TEST_F(FormatsRun, PreviewIsAPictureOfTheMesh)
 {
-    const RunResult r = runProgram(dir.path().string(), "facetforge", {"s.pov", "--preview", "sub/s.png", "--quiet"});
+    const RunResult r =
+        runProgram(dir.path().string(), "facetforge", {"s.pov", "--preview", "sub/s.png", "--quiet"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
     const PreviewImage image = decodePng(readAll(dir.file("sub/s.png")));
@@ -211,12 +212,17 @@ TEST_F(FormatsRun, NamedOutputsThatCannotBeWrittenAreNamedInTheError)
          "file 's.pov' cannot be read.\n",
          255},
         {{"-o", "x.xyz"}, "facetforge: no output format has the extension of 'x.xyz' (see --help)\n", 255},
-        {{"-o", "s.pov"}, "facetforge: -o names the input 's.pov', which is never overwritten (see --help)\n", 255},
+        {{"-o", "s.pov"},
+         "facetforge: -o names the input 's.pov', which is never overwritten (see --help)\n",
+         255},
         {{"-o", "./sub/../s.pov", "--format", "stl"},
-         "facetforge: -o names the input 's.pov', which is never overwritten (see --help)\n", 255},
+         "facetforge: -o names the input 's.pov', which is never overwritten (see --help)\n",
+         255},
         {{"--preview", "s.pov"},
-         "facetforge: --preview names the input 's.pov', which is never overwritten (see --help)\n", 255},
-        {{"--preview", "a.stl", "-o", "a.stl"}, "facetforge: --preview and -o name the same file 'a.stl' (see --help)\n",
+         "facetforge: --preview names the input 's.pov', which is never overwritten (see --help)\n",
+         255},
+        {{"--preview", "a.stl", "-o", "a.stl"},
+         "facetforge: --preview and -o name the same file 'a.stl' (see --help)\n",
          255},
     };
     const std::string input = readAll(dir.file("s.pov"));

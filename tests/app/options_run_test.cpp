@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ TEST(ProgramOptionsRun, BadOptionEndsTheRunWithOneLinePointingAtHelp)
         std::string err;
     } cases[] = {
         {{"s.pov", "--bogus"}, "facetforge: unknown option --bogus (see --help)\n"},
-        {{"--threads", "-3", "s.pov"}, "facetforge: --threads: Value -3 not in range 1 to 1024 (see --help)\n"},
+        {{"--threads", "-3", "s.pov"},
+         "facetforge: --threads: Value -3 not in range 1 to 1024 (see --help)\n"},
         {{"s.pov", "--output"}, "facetforge: option --output needs a value (see --help)\n"},
     };
     for (const auto& c : cases) {
@@ -76,8 +78,8 @@ TEST(ProgramOptionsRun, OptionsAnywhereLeaveTheRunAsWithout)
     const std::string obj = readAll(dir.file("s.obj"));
     std::filesystem::remove(dir.file("s.obj"));
 
-    const RunResult moved =
-        runProgram(dir.path().string(), "facetforge", {"--no-progress", "s.pov", "--no-progress", "x", "-debug"});
+    const RunResult moved = runProgram(dir.path().string(), "facetforge",
+                                       {"--no-progress", "s.pov", "--no-progress", "x", "-debug"});
     EXPECT_EQ(moved.exitCode, 0);
     EXPECT_EQ(readAll(dir.file("s.obj")), obj);
     EXPECT_EQ(countLine(moved.out), countLine(plain.out));
@@ -85,11 +87,43 @@ TEST(ProgramOptionsRun, OptionsAnywhereLeaveTheRunAsWithout)
     EXPECT_EQ(moved.err, plain.err);
     std::filesystem::remove(dir.file("s.obj"));
 
-    const RunResult quiet = runProgram(dir.path().string(), "facetforge", {"s.pov", "--quiet", "x", "-debug"});
+    const RunResult quiet =
+        runProgram(dir.path().string(), "facetforge", {"s.pov", "--quiet", "x", "-debug"});
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(quiet.err, plain.err);
     EXPECT_EQ(readAll(dir.file("s.obj")), obj);
+}
+
+// The text with every number (digits and decimal points) replaced by '#',
+// so that times compare.
+std::string masked(const std::string& text)
+{
+    std::string result;
+    for (char c : text) {
+        const bool number = std::isdigit(static_cast<unsigned char>(c)) ||
+                            (c == '.' && !result.empty() && result.back() == '#');
+        if (!number)
+            result += c;
+        else if (result.empty() || result.back() != '#')
+            result += '#';
+    }
+    return result;
+}
+
+TEST(ProgramOptionsRun, ProgressNeverChangesStandardOutput)
+{
+    TempDir dir;
+    dir.write("s.pov", scene);
+    const RunResult plain = runProgram(dir.path().string(), "facetforge", {"s.pov"});
+    const RunResult shown = runProgram(dir.path().string(), "facetforge", {"--progress", "s.pov"});
+    ASSERT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_EQ(masked(shown.out), masked(plain.out));
+    EXPECT_EQ(countLine(shown.out), countLine(plain.out));
+    // Whatever the line showed, it was erased: nothing but blanks and
+    // returns is left on standard error.
+    EXPECT_EQ(shown.err.find_first_not_of(" \r"), std::string::npos) << shown.err;
 }
 
 TEST(ProgramOptionsRun, QuietKeepsErrorsOnStandardError)

@@ -25,7 +25,7 @@ TEST(ProgramOptions, OptionsAreTakenOutWhereverTheyStand)
 {
     const struct {
         Args args;
-        Args positional;  // without argv[0]
+        Args positional; // without argv[0]
         std::string output;
     } cases[] = {
         {{"scene.pov"}, {"scene.pov"}, ""},
@@ -64,9 +64,9 @@ TEST(ProgramOptions, EachOptionSetsItsField)
     EXPECT_EQ(plain.segments, 16);
     EXPECT_FALSE(plain.quiet || plain.clean || plain.asciiStl);
 
-    const ProgramOptions p = parse({"--format", "STL", "--ascii", "--clean", "--quiet", "--preview", "p.png",
-                                    "--threads", "3", "--povray", "--include-path", "b", "--include-path=a",
-                                    "--segments", "48", "scene.pov"});
+    const ProgramOptions p =
+        parse({"--format", "STL", "--ascii", "--clean", "--quiet", "--preview", "p.png", "--threads", "3",
+               "--povray", "--include-path", "b", "--include-path=a", "--segments", "48", "scene.pov"});
     EXPECT_EQ(p.mesh.format, "stl");
     EXPECT_TRUE(p.mesh.asciiStl);
     EXPECT_TRUE(p.mesh.clean);
@@ -88,7 +88,7 @@ TEST(ProgramOptions, BadOptionsAreRefusedWithTheirName)
 {
     const struct {
         Args args;
-        std::string message;  // a part of it
+        std::string message; // a part of it
     } cases[] = {
         {{"scene.pov", "--bogus"}, "unknown option --bogus"},
         {{"--bogus=1", "scene.pov"}, "unknown option --bogus"},

@@ -35,7 +35,7 @@ IndexedMesh boxMesh(std::array<float, 3> low, std::array<float, 3> high)
 
 // Each format as the table writes it, and the reader that reads it back.
 struct Format {
-    const char* name;  // in the table
+    const char* name; // in the table
     bool ascii;
     std::function<Soup(const std::string&)> read;
 
@@ -215,7 +215,8 @@ TEST_F(MeshWriters, ExistingFileIsReplacedWholeAndThroughALink)
 {
     const IndexedMesh mesh = boxMesh({0, 0, 0}, {1, 1, 1});
     std::ofstream(file("old.off")) << "previous content, longer than it will be after the write ......\n";
-    std::filesystem::permissions(file("old.off"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(file("old.off"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     writeOffFile(file("old.off"), make({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
     EXPECT_EQ(readFile(file("old.off")), "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
     EXPECT_EQ(std::filesystem::status(file("old.off")).permissions(),

@@ -70,7 +70,8 @@ TEST(Preview, TheInsideOfASurfaceIsTinted)
     // faces nearest the camera show their backs.
     IndexedMesh box = meshfixture::box({0, 0, 0}, {1, 1, 1});
     for (std::size_t i = 0; i < box.polygonCount(); ++i)
-        std::reverse(box.corners.begin() + box.polygonStarts[i], box.corners.begin() + box.polygonStarts[i + 1]);
+        std::reverse(box.corners.begin() + box.polygonStarts[i],
+                     box.corners.begin() + box.polygonStarts[i + 1]);
     for (auto& n : box.normals)
         n = {-n[0], -n[1], -n[2]};
     const PreviewImage image = renderPreview(box);

@@ -37,7 +37,8 @@ inline IndexedMesh box(std::array<float, 3> low, std::array<float, 3> high, bool
         p.push_back({(i & 1) ? high[0] : low[0], (i & 2) ? high[1] : low[1], (i & 4) ? high[2] : low[2]});
     std::vector<std::vector<int>> faces{{0, 0, 2, 3, 3, 1, 0}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                         {2, 6, 7, 3},          {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::vector<std::array<float, 3>> normals{{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    std::vector<std::array<float, 3>> normals{{0, 0, -1}, {0, 0, 1},  {0, -1, 0},
+                                              {0, 1, 0},  {-1, 0, 0}, {1, 0, 0}};
     if (sliver) {
         faces.push_back({0, 1, 1, 0});
         normals.push_back({0, 0, -1});

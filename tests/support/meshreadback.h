@@ -144,11 +144,13 @@ inline Soup readBinaryStl(const std::string& b)
     detail::Pool pool;
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::size_t at = 84 + std::size_t(i) * 50;
-        s.facetNormals.push_back({detail::leFloat(b, at), detail::leFloat(b, at + 4), detail::leFloat(b, at + 8)});
+        s.facetNormals.push_back(
+            {detail::leFloat(b, at), detail::leFloat(b, at + 4), detail::leFloat(b, at + 8)});
         std::vector<std::uint32_t> loop;
         for (int c = 0; c < 3; ++c) {
             const std::size_t v = at + 12 + c * 12;
-            loop.push_back(pool.of(s, {detail::leFloat(b, v), detail::leFloat(b, v + 4), detail::leFloat(b, v + 8)}));
+            loop.push_back(
+                pool.of(s, {detail::leFloat(b, v), detail::leFloat(b, v + 4), detail::leFloat(b, v + 8)}));
         }
         s.addPolygon(loop);
     }
@@ -175,8 +177,8 @@ inline Soup readAsciiStl(const std::string& text)
         }
         Point n{};
         std::string normal, outer, loopWord;
-        if (word != "facet" || !(in >> normal >> n[0] >> n[1] >> n[2] >> outer >> loopWord) || normal != "normal" ||
-            outer != "outer" || loopWord != "loop") {
+        if (word != "facet" || !(in >> normal >> n[0] >> n[1] >> n[2] >> outer >> loopWord) ||
+            normal != "normal" || outer != "outer" || loopWord != "loop") {
             s.error = "malformed facet";
             return s;
         }
@@ -227,7 +229,8 @@ inline Soup readBinaryPly(const std::string& b)
             words >> faces;
         else if (w == "property" && (words >> a) && a == "float")
             ++floatProperties;
-        else if (w == "property" && a == "list" && (words >> c >> d >> e) && d == "int" && e == "vertex_indices")
+        else if (w == "property" && a == "list" && (words >> c >> d >> e) && d == "int" &&
+                 e == "vertex_indices")
             countType = c;
     }
     if (floatProperties != 3 || (countType != "uchar" && countType != "uint"))
@@ -240,7 +243,8 @@ inline Soup readBinaryPly(const std::string& b)
             s.error = "truncated vertices";
             return s;
         }
-        s.positions.push_back({detail::leFloat(b, at), detail::leFloat(b, at + 4), detail::leFloat(b, at + 8)});
+        s.positions.push_back(
+            {detail::leFloat(b, at), detail::leFloat(b, at + 4), detail::leFloat(b, at + 8)});
     }
     for (std::size_t i = 0; i < faces; ++i) {
         const std::size_t countSize = countType == "uchar" ? 1 : 4;

@@ -106,7 +106,8 @@ inline std::map<std::string, std::string> unzip(const std::string& b, std::strin
             error = "unknown compression of " + name;
             return entries;
         }
-        if (crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())) != crc) {
+        if (crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())) !=
+            crc) {
             error = "CRC mismatch in " + name;
             return entries;
         }

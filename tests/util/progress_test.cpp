@@ -29,8 +29,8 @@ TEST(Progress, CounterTellsTheSinkPhaseDoneAndTotal)
     counter.enter("merging");
     counter.step("building");
     counter.step("building"); // one more than counted: shown as the total
-    EXPECT_EQ(r.reports, (std::vector<std::string>{"parsing 0/0", "building 0/2", "building 1/2", "merging 1/2",
-                                                   "building 2/2", "building 2/2"}));
+    EXPECT_EQ(r.reports, (std::vector<std::string>{"parsing 0/0", "building 0/2", "building 1/2",
+                                                   "merging 1/2", "building 2/2", "building 2/2"}));
     EXPECT_EQ(counter.done(), 3u);
 
     ProgressCounter silent;
@@ -72,8 +72,8 @@ TEST(Progress, LineDrawsOverItselfAndIsErasedAtTheEnd)
     }
     const std::string first = "building  120/400 steps  12.0s";
     const std::string second = "merging  7/400 steps  12.2s";
-    EXPECT_EQ(contents(f), "\r" + first + "\r" + second + std::string(first.size() - second.size(), ' ') + "\r" +
-                               std::string(second.size(), ' ') + "\r");
+    EXPECT_EQ(contents(f), "\r" + first + "\r" + second + std::string(first.size() - second.size(), ' ') +
+                               "\r" + std::string(second.size(), ' ') + "\r");
     std::fclose(f);
 }
 

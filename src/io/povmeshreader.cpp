@@ -7,6 +7,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "csg/csgscene.h"
 #include "csg/csgtime.h"
 #include "output/polygonextraction.h"
 #include "pov/povparser.h"
@@ -55,7 +56,7 @@ bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions&)
     Mesh().swap(mesh);
 
     try {
-        SpaceNodePtr tree = group->build(&times);
+        SpaceNodePtr tree = buildScene(*group, &times);
         const std::string outputName = objOutputName(name);
         writeTreeAsObj(tree, outputName);
         if (tree)

@@ -33,6 +33,7 @@
 #include "csg/csgpolyhedron.h"
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
+#include "math/mathutil.h"
 #include "space/spacetree.h"
 
 namespace {
@@ -41,11 +42,13 @@ namespace {
 struct Box {
     double lo[3] = {INFINITY, INFINITY, INFINITY};
     double hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    bool unknown = false; // nested too deep to measure
+    bool unknown = false;  // nested too deep to measure
+    bool overflow = false; // a corner left the numbers
 
     void add(const double p[3])
     {
         for (int c = 0; c < 3; ++c) {
+            overflow = overflow || !std::isfinite(p[c]);
             lo[c] = std::min(lo[c], p[c]);
             hi[c] = std::max(hi[c], p[c]);
         }
@@ -53,6 +56,7 @@ struct Box {
     void add(const Box& other)
     {
         unknown = unknown || other.unknown;
+        overflow = overflow || other.overflow;
         if (other.empty())
             return;
         add(other.lo);
@@ -65,6 +69,7 @@ struct Box {
     {
         Box out;
         out.unknown = unknown;
+        out.overflow = overflow;
         if (empty())
             return out;
         for (int corner = 0; corner < 8; ++corner) {
@@ -181,41 +186,130 @@ void scaleTranslations(CsgObject& object, float factor)
             t = std::make_unique<CsgTransform>(TRANSFORM_TRANSLATE, t->vector * factor);
 }
 
-// Multiplies every length of the scene by 2^exponent, each object once.
+// Power-of-two exponent of the frame a group merges its children in: its
+// parent's when that makes the children's extent sound, else one that takes
+// the extent to the middle of the range. Zero or unknown extents need none.
+int frameExponent(double extent, int parentExponent)
+{
+    if (extent == 0 || !std::isfinite(extent) || inSoundRange(std::ldexp(extent, parentExponent)))
+        return parentExponent;
+    return SCENE_TARGET_EXPONENT + exponentToUnit(extent);
+}
+
+// Puts every object's work in a frame of its own where sizes are sound: a
+// primitive's faces and first tree, and each group's merges. An object
+// whose frame is 2^j times its unit has the lengths of its own frame (its
+// parameters, or its children) multiplied by 2^j, its translations too, and
+// a scale 2^(parent's j - j) after its own transformations, so its tree
+// arrives in its parent's frame at the parent's scale. A declared object is
+// made once, at a scale of its own, and each use converts from it.
 class ScaleWalk {
 public:
-    explicit ScaleWalk(int exponent) : sceneExponent(exponent) {}
+    explicit ScaleWalk(BoxWalk& boxes) : boxes(boxes) {}
 
-    void apply(CsgObject& object)
+    // The exponent of the scene's own frame, from the extent of its objects.
+    int sceneExponent(const CsgGroup& scene) { return frameExponent(childExtent(scene), 0); }
+
+    void apply(CsgObject& object, int parentExponent)
     {
-        if (!done.insert(&object).second)
-            return;
-        if (auto* ref = dynamic_cast<CsgRef*>(&object)) {
-            apply(*ref->target);
-            return;
-        }
+        int own = parentExponent;
         if (auto* group = dynamic_cast<CsgGroup*>(&object)) {
-            scaleTranslations(object, std::ldexp(1.0f, sceneExponent));
+            own = frameExponent(childExtent(*group), parentExponent);
             for (auto& child : group->objects)
-                apply(*child);
-            return;
+                applyToChild(*group, child, own);
+        } else {
+            auto* p = dynamic_cast<CsgPolyhedron*>(&object);
+            const bool thin = p && facesTooSmall(*p, parentExponent);
+            if (thin)
+                centre(*p);
+            const double size = ownSize(object);
+            if (size == 0)
+                return;
+            // At the parent's scale if that is sound for the primitive too,
+            // else at a size of its own in [1, 2); a thin polyhedron as large
+            // as is sound, [16, 32), to give its small faces room.
+            if (thin)
+                own = exponentToUnit(size) + std::ilogb(SOUND_RANGE_HIGH) - 1;
+            else
+                own = inSoundRange(std::ldexp(size, parentExponent)) ? parentExponent : exponentToUnit(size);
+            if (own != 0)
+                scaleParameters(object, std::ldexp(1.0f, own));
         }
-        const double size = ownSize(object);
-        if (size == 0)
-            return;
-        // At the scene's scale if that is sound for the primitive too,
-        // else at a size of its own in [1, 2).
-        const int own = inSoundRange(std::ldexp(size, sceneExponent)) ? sceneExponent : exponentToUnit(size);
-        if (own != 0)
-            scaleParameters(object, std::ldexp(1.0f, own));
         scaleTranslations(object, std::ldexp(1.0f, own));
-        if (own != sceneExponent) {
-            const float rest = std::ldexp(1.0f, sceneExponent - own);
-            object.addTransform(std::make_unique<CsgTransform>(TRANSFORM_SCALE, Vec3(rest, rest, rest)));
-        }
+        if (own != parentExponent)
+            object.addTransform(std::make_unique<CsgTransform>(TRANSFORM_SCALE, uniform(parentExponent - own)));
     }
 
 private:
+    static Vec3 uniform(int exponent)
+    {
+        const float f = std::ldexp(1.0f, exponent);
+        return Vec3(f, f, f);
+    }
+
+    double childExtent(const CsgGroup& group)
+    {
+        Box inside;
+        for (const auto& child : group.objects)
+            inside.add(boxes.of(*child, 0));
+        return inside.empty() ? 0.0 : inside.extent();
+    }
+
+    void applyToChild(CsgGroup& group, std::unique_ptr<CsgObject>& child, int own)
+    {
+        auto* ref = dynamic_cast<CsgRef*>(child.get());
+        if (ref == nullptr) {
+            apply(*child, own);
+            return;
+        }
+        const int made = declaredExponent(*ref->target);
+        if (made == own)
+            return;
+        // The use converts the declared object's tree from its scale.
+        auto wrapper = std::make_unique<CsgGroup>(&group, CsgObject::CSG_OBJECT);
+        wrapper->addTransform(std::make_unique<CsgTransform>(TRANSFORM_SCALE, uniform(own - made)));
+        child->parent = wrapper.get();
+        wrapper->addObject(std::move(child));
+        child = std::move(wrapper);
+    }
+
+    int declaredExponent(CsgObject& target)
+    {
+        const auto known = declared.find(&target);
+        if (known != declared.end())
+            return known->second;
+        double extent = ownSize(target);
+        if (const auto* group = dynamic_cast<const CsgGroup*>(&target))
+            extent = childExtent(*group);
+        const int made = frameExponent(extent, 0);
+        declared.emplace(&target, made);
+        apply(target, made);
+        return made;
+    }
+
+    // Whether, at the parent's scale, a face of the polyhedron would be too
+    // small to take a plane from its corners (the area test of the plane
+    // construction), though it lies where coordinates are sound.
+    static bool facesTooSmall(const CsgPolyhedron& p, int parentExponent)
+    {
+        const Vec3 d = p.maxCorner - p.minCorner;
+        float e[3] = {d.x, d.y, d.z};
+        std::sort(e, e + 3);
+        const double area = std::ldexp(static_cast<double>(e[0]) * e[1], 2 * parentExponent);
+        return math::eq(area, 0.0);
+    }
+
+    // Moves the polyhedron's corner box to the origin, so that its own size
+    // and not its place decides the size it is made at, and puts it back by a
+    // translation before its own transformations.
+    static void centre(CsgPolyhedron& p)
+    {
+        const Vec3 middle = (p.minCorner + p.maxCorner) * 0.5f;
+        p.minCorner = p.minCorner - middle;
+        p.maxCorner = p.maxCorner - middle;
+        p.transforms.insert(p.transforms.begin(), std::make_unique<CsgTransform>(TRANSFORM_TRANSLATE, middle));
+    }
+
     static void scaleParameters(CsgObject& object, float f)
     {
         if (auto* p = dynamic_cast<CsgPolyhedron*>(&object)) {
@@ -236,8 +330,8 @@ private:
         }
     }
 
-    int sceneExponent;
-    std::unordered_set<const CsgObject*> done;
+    BoxWalk& boxes;
+    std::unordered_map<const CsgObject*, int> declared;
 };
 
 } // namespace
@@ -247,25 +341,32 @@ bool inSoundRange(double extent)
     return extent >= SOUND_RANGE_LOW && extent <= SOUND_RANGE_HIGH;
 }
 
+namespace {
+
+// Measures every object of the scene, before any of them changes; false
+// when the nesting is too deep to measure (the build then reports it).
+bool measure(const CsgGroup& scene, BoxWalk& boxes)
+{
+    const Box box = boxes.of(scene, 0);
+    if (box.unknown)
+        return false;
+    if (box.overflow || (!box.empty() && !(box.extent() <= FLT_MAX / 4)))
+        throw std::runtime_error("the scene reaches coordinates beyond the range of single precision.");
+    return true;
+}
+
+} // namespace
+
 int sceneScaleExponent(const CsgGroup& scene)
 {
-    const Box box = BoxWalk().of(scene, 0);
-    const double extent = box.extent();
-    if (box.unknown || box.empty() || extent == 0 || inSoundRange(extent))
-        return 0;
-    if (!(extent <= FLT_MAX / 4))
-        throw std::runtime_error("the scene reaches coordinates beyond the range of single precision.");
-    return SCENE_TARGET_EXPONENT + exponentToUnit(extent);
+    BoxWalk boxes;
+    return measure(scene, boxes) ? ScaleWalk(boxes).sceneExponent(scene) : 0;
 }
 
 SpaceNodePtr buildScene(CsgGroup& scene, CsgTime* times)
 {
-    const int exponent = sceneScaleExponent(scene);
-    ScaleWalk(exponent).apply(scene);
-    SpaceNodePtr tree = scene.build(times);
-    if (tree && exponent != 0) {
-        const float back = std::ldexp(1.0f, -exponent);
-        SpaceTree::transform(tree, MatrixPair::scale(back, back, back));
-    }
-    return tree;
+    BoxWalk boxes;
+    if (measure(scene, boxes))
+        ScaleWalk(boxes).apply(scene, 0);
+    return scene.build(times);
 }

@@ -8,16 +8,12 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "csg/csggroup.h"
-#include "csg/csgscene.h"
-#include "pov/povparser.h"
-#include "space/boundaryextraction.h"
+#include "pov/sceneconversion.h"
 #include "support/randomscene.h"
 #include "support/windingnumber.h"
 
@@ -31,29 +27,12 @@ int scenesPerUnit(int fallback)
     return text ? std::max(1, std::atoi(text)) : fallback;
 }
 
-std::vector<windingnumber::Polygon> convert(const std::string& text)
-{
-    std::ostringstream warnings;
-    std::unique_ptr<CsgGroup> scene(parseScene(text.c_str(), "random.pov", warnings));
-    CsgTime times;
-    const SpaceNodePtr tree = buildScene(*scene, &times);
-    std::vector<windingnumber::Polygon> mesh;
-    const FaceList faces = collectBoundaryFaces(tree);
-    for (const Face& f : *faces) {
-        windingnumber::Polygon poly;
-        for (const Vertex& v : f->vertices())
-            poly.push_back({v.x, v.y, v.z});
-        mesh.push_back(std::move(poly));
-    }
-    return mesh;
-}
-
 // What is wrong with the conversion of a scene, or "" when nothing is.
 std::string judge(const randomscene::Scene& scene, std::mt19937_64& rng)
 {
     std::vector<windingnumber::Polygon> mesh;
     try {
-        mesh = convert(scene.text);
+        mesh = sceneconversion::convertScene(scene.text);
     } catch (const std::exception& e) {
         return std::string("conversion failed: ") + e.what();
     }

@@ -145,6 +145,20 @@ TEST_P(RandomScenes, AgreeWithTheirExpression)
                              << t.firstFailure;
 }
 
+// Scenes written at unit 1 whose objects are each scaled by the unit, so
+// that the scene's own merges happen at that scale.
+TEST(RandomScenes, WrappedInAScaleAgreeWithTheirExpression)
+{
+    randomscene::Options options;
+    options.unitAsScale = true;
+    for (double unit : {1.0 / 4096, 0.001, 1000.0, 4096.0}) {
+        const Tally t = runScenes(unit, scenesPerUnit(30), 20261223, options);
+        EXPECT_EQ(t.failures, 0) << t.failures << " of " << t.scenes << " scenes scaled by " << unit
+                                 << " are wrong; the first:\n"
+                                 << t.firstFailure;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Units, RandomScenes,
                          testing::Values(1.0, 1.0 / 4096, 1.0 / 64, 64.0, 4096.0, 0.001, 0.1, 10.0, 1000.0),
                          [](const testing::TestParamInfo<double>& info) {

@@ -138,6 +138,7 @@ struct Options {
     bool inverse = true;      // use the inverse operation
     bool declarations = true; // declare objects and place them again
     double unit = 1.0;        // every length is written multiplied by this
+    bool unitAsScale = false; // or: lengths as at unit 1, each object of the scene scaled by the unit
 };
 
 class Scene {
@@ -424,7 +425,10 @@ public:
         for (int i = 0; i < options.topLevelObjects; ++i) {
             NodePtr n = object(0);
             scene.top.push_back(n);
-            scene.text += print(*n) + "\n";
+            if (options.unitAsScale)
+                scene.text += "object { " + print(*n) + " scale " + vector({1, 1, 1}, options.unit) + " }\n";
+            else
+                scene.text += print(*n) + "\n";
         }
         for (const NodePtr& n : scene.top)
             addBounds(*n, Affine(), scene.bounds);
@@ -557,7 +561,7 @@ private:
 
     std::string print(const Node& n) const
     {
-        const double u = options.unit;
+        const double u = options.unitAsScale ? 1.0 : options.unit;
         std::string s;
         switch (n.kind) {
         case Node::Reference: s = "object { " + n.target->name; break;

@@ -363,10 +363,10 @@ int sceneScaleExponent(const CsgGroup& scene)
     return measure(scene, boxes) ? ScaleWalk(boxes).sceneExponent(scene) : 0;
 }
 
-SpaceNodePtr buildScene(CsgGroup& scene, CsgTime* times)
+SpaceNodePtr buildScene(CsgGroup& scene, const BuildRun& run)
 {
     BoxWalk boxes;
     if (measure(scene, boxes))
         ScaleWalk(boxes).apply(scene, 0);
-    return scene.build(times);
+    return scene.build(run);
 }

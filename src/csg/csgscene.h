@@ -1,7 +1,7 @@
 #pragma once
 
+#include "csg/buildrun.h"
 #include "csg/csggroup.h"
-#include "csg/csgtime.h"
 #include "space/spacenode.h"
 
 // The range of sizes (largest coordinate magnitude) in which trees are built
@@ -23,4 +23,4 @@ int sceneScaleExponent(const CsgGroup& scene);
 
 // The tree of a whole parsed scene, in the scene's own unit. Scales the
 // objects of the scene in place when they lie outside the range.
-SpaceNodePtr buildScene(CsgGroup& scene, CsgTime* times);
+SpaceNodePtr buildScene(CsgGroup& scene, const BuildRun& run);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "face/primitivefaces.h"
+#include "mesh/meshbuilder.h"
+#include "output/outputformat.h"
 #include "output/polygonextraction.h"
 #include "outputtestutil.h"
 #include "objparse.h"
@@ -23,6 +25,12 @@ public:
 private:
     bool saved_;
 };
+
+// The tree's boundary as the default run writes it: the table's OBJ entry.
+void writeTreeAsObj(const SpaceNodePtr& tree, const std::string& path)
+{
+    outputFormats().front().write(buildIndexedMesh(tree), path, FormatOptions());
+}
 
 // The faces of the list in order, as raw pointers, to compare identities.
 std::vector<const FaceImpl*> identities(const FaceList& faces)

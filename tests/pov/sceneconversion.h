@@ -21,7 +21,7 @@ inline std::vector<windingnumber::Polygon> convertScene(const std::string& text)
     std::ostringstream warnings;
     std::unique_ptr<CsgGroup> scene(parseScene(text.c_str(), "scene.pov", warnings));
     CsgTime times;
-    const SpaceNodePtr tree = buildScene(*scene, &times);
+    const SpaceNodePtr tree = buildScene(*scene, BuildRun(&times));
     std::vector<windingnumber::Polygon> mesh;
     const FaceList faces = collectBoundaryFaces(tree);
     if (!faces)

@@ -25,9 +25,9 @@
 #include "csg/csgref.h"
 #include "csg/csgscene.h"
 #include "csg/csgsphere.h"
+#include "mesh/meshbuilder.h"
 #include "output/objwriter.h"
 #include "pov/povparser.h"
-#include "space/boundaryextraction.h"
 
 namespace {
 
@@ -85,14 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     try {
         CsgTime times;
         const SpaceNodePtr tree = buildScene(*scene, BuildRun(&times));
-        ObjWriteOptions options;
-        options.positions = true;
-        options.normals = true;
-        options.texcoords = true;
-        ObjModel model;
-        model.addGroup("object", collectBoundaryFaces(tree));
         std::ostringstream obj;
-        model.write(options, obj);
+        writeObjGroup(obj, buildIndexedMesh(tree), "object", ObjWriteOptions(), 1);
         const std::string written = obj.str();
         if (written.find("nan") != std::string::npos || written.find("inf") != std::string::npos)
             std::abort(); // a coordinate that is not a number reached the mesh

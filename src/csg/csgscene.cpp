@@ -1,23 +1,24 @@
-// Building a whole scene in a unit where the one tolerance is meaningful.
+// Building a whole scene where the one tolerance is meaningful.
 //
 // Every geometric decision compares against a fixed tolerance (about 7.6e-6,
 // absolute below 1, relative above), while coordinates are stored in single
 // precision. Far from 1 that goes wrong: past a few tens of units the
 // rounding of a stored coordinate outgrows the tolerance (meshes crack), and
-// below a few hundredths the tolerance swallows real features (faces vanish
-// or cannot be made). So a scene whose extent lies outside the range where
-// the decisions are sound is scaled by a power of two into [4, 8) before any
-// tree is built, and the finished tree is scaled back. A power of two scales
-// every float and every product exactly, so the result is the scene's own
-// solid, the same one in every unit. A scene inside the range is left as it
-// is, byte for byte.
+// below a few tenths the tolerance swallows real features (faces vanish or
+// cannot be made). So every frame in which decisions are made is put at a
+// sound size by a power of two before any tree is built: a primitive's own
+// frame (its faces and first tree), and each group's frame (its merges). A
+// power of two scales every float and every product exactly, so the solid is
+// the scene's own and the same in every unit; only the decisions change, and
+// they become sound. A frame already inside the range is left as it is, so a
+// scene that lies within it converts byte for byte as before.
 //
-// The scaling is applied to the object model: every length (primitive
-// parameters and translations) is multiplied, rotations and scale factors
-// stay. A primitive whose own size lies outside the range is, on top of
-// that, made at a size in [1, 2) and brought to the scene's scale by a scale
-// transformation after its own ones, so that its faces and its first tree
-// are made where they are sound too.
+// The scaling is applied to the object model before the build: an object
+// made at 2^j times its own frame has its lengths (parameters, or its
+// children's) and its translations multiplied by 2^j, and a uniform scale
+// after its own transformations takes its tree back to its parent's scale;
+// the scene's own such scale brings the finished tree back to the unit
+// written. Rotations and scale factors stay as they are.
 #include "csg/csgscene.h"
 
 #include <algorithm>
@@ -26,7 +27,6 @@
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "csg/csgcone.h"
 #include "csg/csgcylinder.h"
@@ -34,7 +34,6 @@
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
 #include "math/mathutil.h"
-#include "space/spacetree.h"
 
 namespace {
 
@@ -171,10 +170,15 @@ double ownSize(const CsgObject& object)
     return 0;
 }
 
-// Power-of-two exponent that takes a positive size into [1, 2).
+// The largest power-of-two step taken at once; 2^100 and 2^-100 are
+// comfortably inside single precision.
+constexpr int MAX_STEP = 100;
+
+// Power-of-two exponent that takes a positive size into [1, 2); sizes a float
+// can barely hold get no more than one step.
 int exponentToUnit(double size)
 {
-    return -std::ilogb(size);
+    return std::clamp(-std::ilogb(size), -MAX_STEP, MAX_STEP);
 }
 
 void scaleTranslations(CsgObject& object, float factor)
@@ -232,12 +236,20 @@ public:
                 own = exponentToUnit(size) + std::ilogb(SOUND_RANGE_HIGH) - 1;
             else
                 own = inSoundRange(std::ldexp(size, parentExponent)) ? parentExponent : exponentToUnit(size);
+            // One that makes no faces anyway keeps its parameters as written,
+            // which its warning shows.
+            if (makesNoFaces(object, std::ldexp(1.0f, own)))
+                return;
             if (own != 0)
                 scaleParameters(object, std::ldexp(1.0f, own));
         }
         scaleTranslations(object, std::ldexp(1.0f, own));
-        if (own != parentExponent)
-            object.addTransform(std::make_unique<CsgTransform>(TRANSFORM_SCALE, uniform(parentExponent - own)));
+        // In steps a float can hold, for frames of wildly different sizes.
+        for (int rest = parentExponent - own; rest != 0;) {
+            const int step = std::clamp(rest, -MAX_STEP, MAX_STEP);
+            object.addTransform(std::make_unique<CsgTransform>(TRANSFORM_SCALE, uniform(step)));
+            rest -= step;
+        }
     }
 
 private:
@@ -308,6 +320,21 @@ private:
         p.minCorner = p.minCorner - middle;
         p.maxCorner = p.maxCorner - middle;
         p.transforms.insert(p.transforms.begin(), std::make_unique<CsgTransform>(TRANSFORM_TRANSLATE, middle));
+    }
+
+    // Whether the primitive, with its parameters multiplied by f, has no
+    // faces (too few segments, no axis, no radius): the cases its build warns
+    // about.
+    static bool makesNoFaces(const CsgObject& object, float f)
+    {
+        if (const auto* s = dynamic_cast<const CsgSphere*>(&object))
+            return s->resolution < 3;
+        if (const auto* c = dynamic_cast<const CsgCylinder*>(&object))
+            return c->segments < 3;
+        if (const auto* k = dynamic_cast<const CsgCone*>(&object))
+            return k->segments < 3 || k->base * f == k->cap * f ||
+                   (math::eq(std::fabs(k->baseRadius * f), 0.0) && math::eq(std::fabs(k->capRadius * f), 0.0));
+        return false;
     }
 
     static void scaleParameters(CsgObject& object, float f)

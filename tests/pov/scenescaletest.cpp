@@ -140,6 +140,21 @@ TEST(SceneScale, SmallSolidsInFineUnitsConvert)
     }
 }
 
+TEST(SceneScale, WarningsShowTheSceneAsWritten)
+{
+    // Scaled scenes, whose faceless primitives must still be named by the
+    // coordinates written.
+    testing::internal::CaptureStderr();
+    convertScene("union { box { <0,0,0>, <1000,1000,1000> } sphere { <5,5,5>, 1 2 } "
+                 "cylinder { <0,0,0>, <0,1,0>, 1 2 } cone { <1,1,1>, 1, <1,1,1>, 0 } }");
+    convertScene("union { box { <0,0,0>, <0.001,0.001,0.001> } sphere { <0.002,0,0>, 0.001 2 } }");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "warning: sphere at <5, 5, 5> with resolution 2 has no faces; it adds no geometry.\n"
+              "warning: cylinder from <0, 0, 0> to <0, 1, 0> with 2 segments has no faces; it adds no geometry.\n"
+              "warning: cone from <1, 1, 1> to <1, 1, 1> has no faces (its end points coincide); it adds no geometry.\n"
+              "warning: sphere at <0.002, 0, 0> with resolution 2 has no faces; it adds no geometry.\n");
+}
+
 TEST(SceneScale, CoordinatesBeyondSinglePrecisionAreRefused)
 {
     const std::string beyond = "the scene reaches coordinates beyond the range of single precision.";

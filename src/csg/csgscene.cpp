@@ -230,10 +230,11 @@ public:
             if (size == 0)
                 return;
             // At the parent's scale if that is sound for the primitive too,
-            // else at a size of its own in [1, 2); a thin polyhedron as large
-            // as is sound, [16, 32), to give its small faces room.
+            // else at a size of its own in [1, 2); a thin polyhedron at the
+            // size that gives its small faces unit area (a box's planes are
+            // exact at any size).
             if (thin)
-                own = exponentToUnit(size) + std::ilogb(SOUND_RANGE_HIGH) - 1;
+                own = exponentToUnit(std::sqrt(smallestFace(*p)));
             else
                 own = inSoundRange(std::ldexp(size, parentExponent)) ? parentExponent : exponentToUnit(size);
             // One that makes no faces anyway keeps its parameters as written,
@@ -304,11 +305,17 @@ private:
     // construction), though it lies where coordinates are sound.
     static bool facesTooSmall(const CsgPolyhedron& p, int parentExponent)
     {
+        return math::eq(std::ldexp(smallestFace(p), 2 * parentExponent), 0.0);
+    }
+
+    // The product of the polyhedron's two shortest edges, which bounds the
+    // area test of each of its faces from below.
+    static double smallestFace(const CsgPolyhedron& p)
+    {
         const Vec3 d = p.maxCorner - p.minCorner;
         float e[3] = {d.x, d.y, d.z};
         std::sort(e, e + 3);
-        const double area = std::ldexp(static_cast<double>(e[0]) * e[1], 2 * parentExponent);
-        return math::eq(area, 0.0);
+        return static_cast<double>(e[0]) * e[1];
     }
 
     // Moves the polyhedron's corner box to the origin, so that its own size
@@ -377,7 +384,7 @@ bool measure(const CsgGroup& scene, BoxWalk& boxes)
     const Box box = boxes.of(scene, 0);
     if (box.unknown)
         return false;
-    if (box.overflow || (!box.empty() && !(box.extent() <= FLT_MAX / 4)))
+    if (box.overflow || (!box.empty() && !(box.extent() <= FLT_MAX)))
         throw std::runtime_error("the scene reaches coordinates beyond the range of single precision.");
     return true;
 }

@@ -162,9 +162,13 @@ TEST(SceneScale, CoordinatesBeyondSinglePrecisionAreRefused)
         const char* scene;
         std::string error;
     } cases[] = {
-        {"box { <0,0,0>, <3e38,1,1> }", beyond},
+        {"box { <0,0,0>, <3e38,1,1> translate <1e38,0,0> }", beyond},
+        {"box { <0,0,0>, <3e38,1,1> scale <1.5,1,1> }", beyond},
+        {"box { <0,0,0>, <3e38,1,1> }", ""},
         {"sphere { <0,0,0>, 1 scale <1e30,1e30,1e30> scale <1e30,1e30,1e30> }", beyond},
-        {"union { box { <0,0,0>, <1,1,1> translate <1e38,0,0> } box { <0,0,0>, <1,1,1> } }", beyond},
+        {"union { box { <0,0,0>, <1,1,1> translate <3e38,3e38,0> } box { <0,0,0>, <1,1,1> } rotate <0,0,45> }", beyond},
+        {"union { box { <0,0,0>, <1,1,1> translate <1e38,0,0> } box { <0,0,0>, <1,1,1> } }", ""},
+        {"box { <0,0,0>, <3e38,1,1> rotate <0,45,0> }", ""},
         {"box { <0,0,0>, <1,1,1> scale <1,1,0> }", "scaling by zero not allowed."},
         {"box { <0,0,0>, <1,1,1> scale <1,1e-6,1> }", "scaling by zero not allowed."},
         {"box { <0,0,0>, <1,1,1> scale <1e-6,1e-6,1e-6> }", ""},

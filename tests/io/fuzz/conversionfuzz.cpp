@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr int MAX_SOLIDS = 12;     // solids the built scene may hold, references counted out
-constexpr int MAX_TESSELLATION = 12; // sphere resolution, cylinder and cone segments
+constexpr int MAX_SOLIDS = 6;        // solids the built scene may hold, references counted out
+constexpr int MAX_TESSELLATION = 8;  // sphere resolution, cylinder and cone segments
 
 // The solids an object builds (saturating), or MAX_SOLIDS + 1 when one is
 // tessellated too finely.

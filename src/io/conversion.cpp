@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 
+#include "csg/csgscene.h"
 #include "pov/povparser.h"
 #include "util/fileutil.h"
 
@@ -47,6 +48,8 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
     conversion->scene = readScene(path, options);
     if (!conversion->scene)
         return std::nullopt;
-    withCsgReadErrors([&] { conversion->tree = conversion->scene->build(BuildRun(&conversion->times, *conversion->log)); });
+    withCsgReadErrors([&] {
+        conversion->tree = buildScene(*conversion->scene, BuildRun(&conversion->times, *conversion->log));
+    });
     return conversion;
 }

@@ -50,8 +50,9 @@ CsgPolyhedron::CsgPolyhedron(CsgObject* parent, const Kind& kind, const Vec3& co
                                             std::string("cannot create ") + kind.name + "; volume is zero.");
 }
 
-SpaceNodePtr CsgPolyhedron::build(CsgTime* times)
+SpaceNodePtr CsgPolyhedron::buildTree(const BuildRun& run)
 {
+    CsgTime* times = run.times();
     Stopwatch watch;
     SpaceNodePtr tree = SpaceTree::buildConvex(makeFaces(Bounds(minCorner, maxCorner), 0));
     SpaceTree::transform(tree, transform());

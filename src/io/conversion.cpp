@@ -47,6 +47,6 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
     conversion->scene = readScene(path, options);
     if (!conversion->scene)
         return std::nullopt;
-    withCsgReadErrors([&] { conversion->tree = conversion->scene->build(&conversion->times); });
+    withCsgReadErrors([&] { conversion->tree = conversion->scene->build(BuildRun(&conversion->times, *conversion->log)); });
     return conversion;
 }

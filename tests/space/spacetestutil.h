@@ -15,6 +15,7 @@
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
+#include "support/switchguard.h"
 #include "support/facesurface.h"
 #include "util/debugswitches.h"
 #include "util/objectcounts.h"
@@ -110,15 +111,6 @@ inline const char* opName(int op)
 }
 
 inline int liveCount(const char* name) { return ObjectCounts::counts(name).cur; }
-
-// Sets the debug switches back to the program's values when it goes.
-struct SwitchGuard {
-    ~SwitchGuard()
-    {
-        debug::setDebugSwitches();
-        debug::traceRules = false;
-    }
-};
 
 // True when p lies inside the convex face f, at least `margin` from each of
 // its edge lines (p is taken to lie in f's plane).

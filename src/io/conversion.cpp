@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "csg/buildsteps.h"
+#include "csg/csgscene.h"
 #include "pov/povparser.h"
 #include "util/fileutil.h"
 
@@ -53,7 +54,7 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
     progress.begin("building", countBuildSteps(*conversion->scene));
     withCsgReadErrors([&] {
         BuildRun run(&conversion->times, *conversion->log);
-        conversion->tree = conversion->scene->build(run.setProgress(&progress));
+        conversion->tree = buildScene(*conversion->scene, run.setProgress(&progress));
     });
     return conversion;
 }

@@ -9,7 +9,7 @@
 // itself, a pyramid or a wedge. They differ only in their faces.
 class CsgPolyhedron : public CsgObject {
 public:
-    SpaceNodePtr build(CsgTime* times) override;
+    SpaceNodePtr buildTree(const BuildRun& run) override;
     bool isSolid() const override { return true; }
 
     Vec3 minCorner;

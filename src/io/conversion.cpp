@@ -6,6 +6,8 @@
 #include <exception>
 #include <iostream>
 
+#include "csg/buildsteps.h"
+#include "csg/csgscene.h"
 #include "pov/povparser.h"
 #include "util/fileutil.h"
 #include "util/parallelwork.h"
@@ -46,9 +48,15 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
 {
     const ThreadLimit threads(options.threads);
     std::optional<SceneConversion> conversion(std::in_place);
+    ProgressCounter progress(options.progressSink);
+    progress.begin("parsing", 0);
     conversion->scene = readScene(path, options);
     if (!conversion->scene)
         return std::nullopt;
-    withCsgReadErrors([&] { conversion->tree = conversion->scene->build(&conversion->times); });
+    progress.begin("building", countBuildSteps(*conversion->scene));
+    withCsgReadErrors([&] {
+        BuildRun run(&conversion->times, *conversion->log);
+        conversion->tree = buildScene(*conversion->scene, run.setProgress(&progress));
+    });
     return conversion;
 }

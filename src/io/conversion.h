@@ -9,9 +9,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "csg/buildrun.h"
 #include "csg/csggroup.h"
 #include "csg/csgtime.h"
 #include "io/meshiooptions.h"
+#include "space/mergelog.h"
 #include "space/spacenode.h"
 #include "util/formatstring.h"
 
@@ -20,6 +22,9 @@ struct SceneConversion {
     std::unique_ptr<CsgGroup> scene;
     SpaceNodePtr tree;  // null when the scene holds no geometry
     CsgTime times;
+    // The log numbering and the once-per-run warnings belong to this
+    // conversion; a process converts one scene, so they start afresh.
+    std::unique_ptr<MergeLog> log = std::make_unique<MergeLog>();
 };
 
 // Reads the scene with the front end the options name and builds its tree.

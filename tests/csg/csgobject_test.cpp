@@ -22,7 +22,7 @@ class CountingObject : public CsgObject {
 public:
     explicit CountingObject(SpaceNodePtr tree) : CsgObject(nullptr), tree(std::move(tree)) {}
     CsgObject* clone() const override { return new CountingObject(*this); }
-    SpaceNodePtr build(CsgTime*) override
+    SpaceNodePtr buildTree(const BuildRun&) override
     {
         ++builds;
         return tree;

@@ -64,8 +64,9 @@ FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
         const Vec3 extent = spread.max - spread.min;
         const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
         const std::uint32_t middle = begin + (end - begin) / 2;
-        std::nth_element(order_.begin() + begin, order_.begin() + middle, order_.begin() + end,
-                         [&](std::uint32_t u, std::uint32_t v) { return centres[u][axis] < centres[v][axis]; });
+        std::nth_element(
+            order_.begin() + begin, order_.begin() + middle, order_.begin() + end,
+            [&](std::uint32_t u, std::uint32_t v) { return centres[u][axis] < centres[v][axis]; });
         const auto left = static_cast<std::int32_t>(nodes_.size());
         nodes_.push_back(Node{Bounds(), begin, middle, -1, -1, at, 0});
         nodes_.push_back(Node{Bounds(), middle, end, -1, -1, at, 0});

@@ -115,8 +115,7 @@ class AlignmentIndex {
 public:
     AlignmentIndex(const std::vector<Face>& faces, const std::vector<std::uint8_t>& present)
         : faces_(faces), present_(present), sorted_(DIRECTION_SLOTS), front_(DIRECTION_SLOTS, 0)
-    {
-    }
+    {}
 
     // Sorts for every direction at once, on all cores; worth it for a list
     // long enough to run through the whole cycle of directions.
@@ -187,7 +186,8 @@ private:
         keyed.reserve(faces_.size());
         for (std::uint32_t i = 0; i < faces_.size(); ++i)
             if (present_[i])
-                keyed.push_back(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(alignment(d, i))) << 32 | i);
+                keyed.push_back(
+                    static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(alignment(d, i))) << 32 | i);
         std::sort(keyed.begin(), keyed.end());
         s.reserve(keyed.size());
         for (const std::uint64_t k : keyed)
@@ -271,8 +271,7 @@ SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strateg
             Face behind;
             Face ahead;
             switch (routeFace(faces[i], plane, normal, behind, ahead)) {
-            case ROUTE_NEGATIVE:
-                break;
+            case ROUTE_NEGATIVE: break;
             case ROUTE_POSITIVE:
                 inFront->add(faces[i]);
                 take(i);
@@ -296,7 +295,8 @@ SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strateg
         retired.clear();
         if (!parallel->anyValid())
             throw std::runtime_error("SpaceTree::construct() : !s->valid()");
-        levels.push_back(Level{Partition(Plane(), std::move(parallel), std::move(opposite)), std::move(inFront)});
+        levels.push_back(
+            Level{Partition(Plane(), std::move(parallel), std::move(opposite)), std::move(inFront)});
         levels.back().partition.plane(); // the stored plane becomes the first parallel face's
     }
 

@@ -202,8 +202,10 @@ TEST(ConvexChain, CountsTheFacesAndNodesThePlainBuildCounts)
         return std::vector<int>{faces1.alo - faces0.alo, faces1.cur - faces0.cur, nodes1.alo - nodes0.alo,
                                 nodes1.cur - nodes0.cur};
     };
-    const auto plain = build([&](ConvexMeshSplit& s) { return SpaceTree::constructByScan(overlapping, s, 0); });
-    const auto chained = build([&](ConvexMeshSplit& s) { return SpaceTree::constructConvex(overlapping, s); });
+    const auto plain =
+        build([&](ConvexMeshSplit& s) { return SpaceTree::constructByScan(overlapping, s, 0); });
+    const auto chained =
+        build([&](ConvexMeshSplit& s) { return SpaceTree::constructConvex(overlapping, s); });
     EXPECT_GT(plain[0], 0); // the spheres cut each other's faces
     EXPECT_EQ(plain, chained);
 }

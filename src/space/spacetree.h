@@ -25,8 +25,8 @@ enum MergeOp : int {
 // The tree of a closed, outward-facing face list: outLeaf for a list without a
 // valid face. Throws "SpaceTree::construct() : !s->valid()" when a chosen
 // plane collects no face of its own.
-// A ConvexMeshSplit gets its tree from constructConvex, any other strategy
-// from constructByScan.
+// A ConvexMeshSplit gets its tree from constructConvex for lists of 512
+// faces or more, any other strategy (and shorter lists) from constructByScan.
 SpaceNodePtr construct(const FaceListImpl& faces, ISplitStrategy& strategy, int depth);
 
 // The plain construction, which splits the whole remaining list at every level.

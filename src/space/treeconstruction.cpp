@@ -27,6 +27,9 @@ namespace {
 
 long constructionLevels(const FaceListImpl& faces);
 
+// Lists this long take the chain build (it gives the same tree).
+constexpr std::size_t CHAIN_BUILD_FACES = 512;
+
 // Sides this large are worth a thread each; below it the cost of sharing
 // out the work (and of the allocator and the shared counts under threads)
 // ate the gain in the rebuild benchmark.
@@ -109,8 +112,9 @@ SpaceNodePtr constructByScan(const FaceListImpl& faces, ISplitStrategy& strategy
 
 SpaceNodePtr construct(const FaceListImpl& faces, ISplitStrategy& strategy, int depth)
 {
-    // The chain build ignores depth, as this strategy does.
-    if (typeid(strategy) == typeid(ConvexMeshSplit))
+    // The chain build ignores depth, as this strategy does; a short list is
+    // split faster than it is indexed.
+    if (typeid(strategy) == typeid(ConvexMeshSplit) && faces.size() >= CHAIN_BUILD_FACES)
         return SpaceStack::call(constructionLevels(faces), [&] {
             return constructConvex(faces, static_cast<ConvexMeshSplit&>(strategy));
         });

@@ -79,7 +79,7 @@ SpacePartition::~SpacePartition()
 
 void SpacePartition::updateHeight() { height_ = 1 + std::max(heightOf(negative), heightOf(positive)); }
 
-const Plane& SpacePartition::plane() const { return partition.plane(); }
+Plane SpacePartition::plane() const { return partition.plane(); }
 
 bool SpacePartition::faceless() const
 {

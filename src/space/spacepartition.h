@@ -41,7 +41,7 @@ public:
     Bounds bounds() const override;
 
     // The node's plane as its Partition derives it.
-    const Plane& plane() const;
+    Plane plane() const;
 
     // True when neither list holds a face.
     bool faceless() const;

@@ -21,20 +21,43 @@ int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceL
         aside = faces_;
         source = &aside;
     }
+    return splitFaces(const_cast<std::vector<Face>&>(*source), false, plane, negative, positive, parallel,
+                      opposite);
+}
+
+int FaceListImpl::splitByPlaneAndClear(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
+                                       FaceListImpl& parallel, FaceListImpl& opposite)
+{
+    FF_ASSERT(refcount_.unshared(), "FaceListImpl::splitByPlaneAndClear() : list is shared");
+    std::vector<Face> source;
+    source.swap(faces_);
+    return splitFaces(source, true, plane, negative, positive, parallel, opposite);
+}
+
+int FaceListImpl::splitFaces(std::vector<Face>& source, bool take, const Plane& plane, FaceListImpl& negative,
+                             FaceListImpl& positive, FaceListImpl& parallel, FaceListImpl& opposite)
+{
     negative.clear();
     positive.clear();
     parallel.clear();
     opposite.clear();
 
+    // The handle for an output list: the source's own when it may be taken
+    // (no count changes), else a copy.
+    const auto hand = [take](Face& f) -> Face {
+        if (take)
+            return std::move(f);
+        return f;
+    };
     const Vec3 normal = plane.normal();
     int cut = 0;
-    for (const Face& f : *source) {
+    for (Face& f : source) {
         // A face that carries the splitting plane itself lies in it, even where
         // float rounding of large coordinates puts a vertex past the tolerance;
         // cutting it would lose the splitter from its own node.
         const Plane& own = f->plane();
         if (own.a == plane.a && own.b == plane.b && own.c == plane.c && own.d == plane.d) {
-            parallel.add(f);
+            parallel.add(hand(f));
             continue;
         }
         // Only a face with vertices on both sides can be cut.
@@ -56,16 +79,16 @@ int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceL
         }
         switch (f->planeside(plane)) {
         case math::NEGATIVE:
-            negative.add(f);
+            negative.add(hand(f));
             break;
         case math::POSITIVE:
-            positive.add(f);
+            positive.add(hand(f));
             break;
         default:
             if (f->plane().normal() == normal)
-                parallel.add(f);
+                parallel.add(hand(f));
             else
-                opposite.add(f);
+                opposite.add(hand(f));
             break;
         }
     }

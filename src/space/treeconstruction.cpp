@@ -32,7 +32,10 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
     auto front = std::make_unique<FaceListImpl>();
 
     const Plane plane = strategy.getSplitter(list, depth);
-    list.splitByPlane(plane, *behind, *front, parallel.edit(), opposite.edit());
+    if (faces) // ours: its handles move on without count changes
+        faces->splitByPlaneAndClear(plane, *behind, *front, parallel.edit(), opposite.edit());
+    else
+        list.splitByPlane(plane, *behind, *front, parallel.edit(), opposite.edit());
     faces.reset();
     if (!parallel->anyValid())
         throw std::runtime_error("SpaceTree::construct() : !s->valid()");

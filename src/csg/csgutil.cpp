@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "csg/csgobject.h"
+#include "math/mathutil.h"
 #include "space/boundaryextraction.h"
 #include "space/spacetree.h"
 #include "util/assertion.h"
@@ -38,7 +39,7 @@ bool needsRebuild(const SpaceNodePtr& tree)
     if (!tree)
         return false;
     const double r = SpaceTree::emptyPartitionRatio(tree);
-    return r - 0.5 > (std::fabs(r) + 1.0) * 7.6e-6;
+    return r - 0.5 > (std::fabs(r) + 1.0) * math::EPSILON;
 }
 
 SpaceNodePtr reconstruct(const SpaceNodePtr& tree)

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "csg/csgbox.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csggroup.h"
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"

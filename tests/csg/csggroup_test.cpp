@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "csg/csgbox.h"
 #include "csg/csggroup.h"
 #include "csg/csgnull.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
 #include "csg/csgutil.h"
-#include "csg/geometrycheck.h"
 #include "csg/treecheck.h"
 #include "face/partition.h"
 #include "face/primitivefaces.h"
@@ -19,6 +18,7 @@
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
 #include "support/switchguard.h"
+#include "support/geometrycheck.h"
 #include "util/debugswitches.h"
 
 namespace {

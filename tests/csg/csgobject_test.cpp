@@ -6,9 +6,9 @@
 #include <string>
 #include <typeinfo>
 
-#include "csg/csgbox.h"
 #include "csg/csggroup.h"
 #include "csg/csgnull.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
 #include "csg/csgtime.h"

@@ -44,9 +44,8 @@ SpacePartition::SpacePartition(const Partition& partition_, const SpaceNodePtr& 
     updateHeight();
 }
 
-SpacePartition::SpacePartition(const Partition& partition_, SpaceNodePtr&& negative_,
-                               SpaceNodePtr&& positive_)
-    : partition(partition_), negative(std::move(negative_)), positive(std::move(positive_))
+SpacePartition::SpacePartition(Partition partition_, SpaceNodePtr&& negative_, SpaceNodePtr&& positive_)
+    : partition(std::move(partition_)), negative(std::move(negative_)), positive(std::move(positive_))
 {
     ObjectCounts::created(partitionCounter());
     updateHeight();

@@ -12,7 +12,6 @@
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
 #include "csg/csgutil.h"
-#include "csg/geometrycheck.h"
 #include "csg/treecheck.h"
 #include "face/partition.h"
 #include "face/primitivefaces.h"
@@ -20,6 +19,7 @@
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
 #include "support/switchguard.h"
+#include "support/geometrycheck.h"
 #include "util/debugswitches.h"
 
 namespace {

@@ -12,11 +12,12 @@
 #include "csg/csgcylinder.h"
 #include "csg/csgpolyhedron.h"
 #include "csg/csgsphere.h"
-#include "csg/geometrycheck.h"
 #include "csg/treecheck.h"
 #include "space/boundaryextraction.h"
 #include "space/spaceleaf.h"
 #include "space/spacetree.h"
+#include "support/errormessage.h"
+#include "support/geometrycheck.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ using geometrycheck::polygonFrustumVolume;
 using treecheck::locate;
 using treecheck::surfaceOf;
 using treecheck::volumeOf;
-
-std::string errorOf(const std::function<void()>& make)
-{
-    try {
-        make();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 size_t faceCount(const SpaceNodePtr& tree) { return collectBoundaryFaces(tree)->size(); }
 
@@ -98,7 +89,7 @@ TEST(CsgPrimitives, ConstructorChecks)
         {[&] { CsgBox(nullptr, one, o); }, ""},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(errorOf(cases[i].make), cases[i].message) << "case " << i;
+        EXPECT_EQ(errorMessage(cases[i].make), cases[i].message) << "case " << i;
 }
 
 TEST(CsgPrimitives, FlatPolyhedraReportUnderTheirOwnNames)
@@ -116,7 +107,7 @@ TEST(CsgPrimitives, FlatPolyhedraReportUnderTheirOwnNames)
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
-        const std::string error = errorOf(c.make);
+        const std::string error = errorMessage(c.make);
         const std::string message = "cannot create " + c.kind + "; volume is zero.";
         EXPECT_EQ(error, message);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -143,9 +134,9 @@ TEST(CsgPrimitives, SmallSolidsAreAcceptedAndSheetsRefused)
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();
-        EXPECT_EQ(errorOf([&] { CsgBox(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
-        EXPECT_EQ(errorOf([&] { CsgPyramid(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
-        EXPECT_EQ(errorOf([&] { CsgWedge(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
+        EXPECT_EQ(errorMessage([&] { CsgBox(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
+        EXPECT_EQ(errorMessage([&] { CsgPyramid(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
+        EXPECT_EQ(errorMessage([&] { CsgWedge(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
         testing::internal::GetCapturedStdout();
     }
 }

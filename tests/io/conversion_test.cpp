@@ -4,22 +4,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "csg/geometrycheck.h"
 #include "io/conversion.h"
 #include "io/tempdir.h"
 #include "mesh/meshbuilder.h"
+#include "support/errormessage.h"
+#include "support/geometrycheck.h"
 
 namespace {
-
-std::string raisedMessage(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
 
 TEST(Conversion, BuildsTheTreeAndTimesWithoutWritingAnything)
 {
@@ -77,7 +68,7 @@ TEST(Conversion, BuildErrorsAreCsgReadErrors)
         dir.write("sym.pov", "symmetric_difference { box { <0,0,0>, <2,2,2> } box { <1,1,1>, <3,3,3> } }");
     testing::internal::CaptureStdout(); // the failed check reports itself
     testing::internal::CaptureStderr();
-    const std::string message = raisedMessage([&] { convertScene(path, MeshIoOptions()); });
+    const std::string message = errorMessage([&] { convertScene(path, MeshIoOptions()); });
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(message, "CSG read error:\nCsgUtil::merge() : unsupported operation");
@@ -89,10 +80,10 @@ TEST(Conversion, BuildErrorsAreCsgReadErrors)
         {[] { throw std::runtime_error("cause"); }, "CSG read error:\ncause"},
         {[] { throw std::logic_error(""); }, "CSG read error:\n"},
         {[] { throw 7; }, "CSG read error: no further information available."},
-        {[] {}, "(nothing raised)"},
+        {[] {}, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(raisedMessage([&] { withCsgReadErrors(c.work); }), c.message);
+        EXPECT_EQ(errorMessage([&] { withCsgReadErrors(c.work); }), c.message);
 }
 
 TEST(Conversion, TheFullLanguageFrontEndIsNotBuiltInYet)
@@ -101,7 +92,7 @@ TEST(Conversion, TheFullLanguageFrontEndIsNotBuiltInYet)
     MeshIoOptions options;
     options.frontEnd = FrontEnd::PovRay;
     const std::string path = dir.write("box.pov", "box { <0,0,0>, <1,1,1> }");
-    EXPECT_EQ(raisedMessage([&] { convertScene(path, options); }), "the --povray front end is not built in");
+    EXPECT_EQ(errorMessage([&] { convertScene(path, options); }), "the --povray front end is not built in");
 }
 
 } // namespace

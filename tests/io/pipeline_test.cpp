@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "csg/geometrycheck.h"
 #include "io/conversion.h"
 #include "io/meshio.h"
 #include "io/povmeshreader.h"
 #include "io/tempdir.h"
+#include "support/objfile.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "mesh/meshbuilder.h"
 #include "output/objwriter.h"
 #include "outputtestutil.h"
+#include "support/errormessage.h"
 
 using namespace outtest;
 
@@ -30,16 +31,6 @@ std::string writeList(const FaceList& faces, const ObjWriteOptions& options, con
 void writeFile(const std::string& path, const ObjWriteOptions& options, const FaceList& faces)
 {
     writeObjFile(path, options, buildIndexedMesh(faces));
-}
-
-std::string throwMessage(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
 }
 
 class ObjFileTest : public ScratchDir {};
@@ -90,13 +81,13 @@ TEST_F(ObjFileTest, ReplacesExistingContent)
 TEST_F(ObjFileTest, UncreatableFileRaisesAndWritesNothing)
 {
     const std::string missingFolder = file("no/such/folder/out.obj");
-    EXPECT_EQ(throwMessage([&] { writeFile(missingFolder, PIPELINE, list({unitSquare()})); }),
+    EXPECT_EQ(errorMessage([&] { writeFile(missingFolder, PIPELINE, list({unitSquare()})); }),
               "unable to open output file");
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
 
     // A folder where the file should be.
     std::filesystem::create_directory(file("taken.obj"));
-    EXPECT_EQ(throwMessage([&] { writeFile(file("taken.obj"), PIPELINE, FaceList()); }),
+    EXPECT_EQ(errorMessage([&] { writeFile(file("taken.obj"), PIPELINE, FaceList()); }),
               "unable to open output file");
     EXPECT_TRUE(std::filesystem::is_directory(file("taken.obj")));
 }
@@ -116,7 +107,7 @@ TEST_F(ObjFileTest, FailedWriteRaisesAndRemovesTheIncompleteFile)
     rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string message = throwMessage([&] { writeFile(path, PIPELINE, faces); });
+    const std::string message = errorMessage([&] { writeFile(path, PIPELINE, faces); });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
@@ -128,7 +119,7 @@ TEST(ObjWriter, FullDeviceRaisesAndIsLeftAlone)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(throwMessage([] { writeFile("/dev/full", PIPELINE, list({unitSquare()})); }),
+    EXPECT_EQ(errorMessage([] { writeFile("/dev/full", PIPELINE, list({unitSquare()})); }),
               "unable to write output file");
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }

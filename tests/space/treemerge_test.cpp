@@ -7,21 +7,12 @@
 
 #include "space/treepartition.h"
 #include "spacetestutil.h"
+#include "support/errormessage.h"
 
 using namespace spacetest;
 using namespace SpaceTree;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // One step of the recursion, as the top of a merge of a and b by op.
 SpaceNodePtr mergeStep(const SpaceNodePtr& a, const SpaceNodePtr& b, int op)
@@ -58,12 +49,12 @@ TEST(MergeLeafTable, LeavesDecideWithoutBuilding)
 TEST(MergeErrors, BadOperationsAndMissingTrees)
 {
     SpaceNodePtr x = boxTree({0, 0, 0}, {1, 1, 1});
-    EXPECT_EQ(errorOf([&] { merge(x, x, 4); }), "SpaceTree::merge() unknown option");
-    EXPECT_EQ(errorOf([&] { merge(x, x, -1); }), "SpaceTree::merge() unknown option");
-    EXPECT_EQ(errorOf([&] { merge(x, SpaceNodePtr(), MERGE_UNION); }), "neither tree can be null");
-    EXPECT_EQ(errorOf([&] { merge(SpaceNodePtr(), x, MERGE_UNION); }), "neither tree can be null");
-    EXPECT_EQ(errorOf([&] { mergeStep(inLeaf(), x, 7); }), "what??");
-    EXPECT_EQ(errorOf([&] { mergeStep(x, outLeaf(), 7); }), "what??");
+    EXPECT_EQ(errorMessage([&] { merge(x, x, 4); }), "SpaceTree::merge() unknown option");
+    EXPECT_EQ(errorMessage([&] { merge(x, x, -1); }), "SpaceTree::merge() unknown option");
+    EXPECT_EQ(errorMessage([&] { merge(x, SpaceNodePtr(), MERGE_UNION); }), "neither tree can be null");
+    EXPECT_EQ(errorMessage([&] { merge(SpaceNodePtr(), x, MERGE_UNION); }), "neither tree can be null");
+    EXPECT_EQ(errorMessage([&] { mergeStep(inLeaf(), x, 7); }), "what??");
+    EXPECT_EQ(errorMessage([&] { mergeStep(x, outLeaf(), 7); }), "what??");
 }
 
 TEST(MergeCounters, StepsRestartSplitsAccumulate)

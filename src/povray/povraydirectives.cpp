@@ -378,11 +378,10 @@ void PovrayParser::macroDirective(const PovrayToken& d)
             fail(t, "parameter name expected in #macro");
         macro->params.push_back(t.text);
         macro->optional.push_back(optional);
+        // Commas may be left out, and one may stand before the ')'.
         t = rawNext();
         if (t.isSymbol(","))
             t = rawNext();
-        else if (!t.isSymbol(")"))
-            fail(t, "',' or ')' expected in #macro");
     }
     macro->file = frames_.back().file;
     macro->bodyStart = frames_.back().pos;

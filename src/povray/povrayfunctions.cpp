@@ -239,9 +239,9 @@ PovrayValue PovrayParser::callFunction(const PovrayToken& name)
         return PovrayValue::ofVector(axisRotate(vec(0), vec(1), num(2)));
     if (f == "str")
         return formatNumber(num(0), num(1), num(2));
-    if (f == "vstr") {
-        const size_t n = static_cast<size_t>(std::clamp(num(1), 1.0, 5.0));
-        const std::vector<double> v = toVector(a[0], n, name);
+    if (f == "vstr") { // vstr(components, vector, separator, width, precision)
+        const size_t n = static_cast<size_t>(std::clamp(num(0), 1.0, 5.0));
+        const std::vector<double> v = toVector(a[1], n, name);
         const std::string sep = text(2);
         std::string s;
         for (size_t i = 0; i < n; ++i) {

@@ -127,13 +127,17 @@ std::unique_ptr<CsgGroup> PovrayParser::parseText(const std::string& text, const
     return run(static_cast<int>(files_.size()) - 1);
 }
 
-bool PovrayParser::popFinishedFrames()
+bool PovrayParser::popFinishedFrames(bool lookahead)
 {
     bool popped = false;
     while (!frames_.empty()) {
         Frame& f = frames_.back();
         const SourceFile& file = *files_[static_cast<size_t>(f.file)];
         if (f.pos < f.stop && file.tokens[f.pos].kind != PovrayToken::End)
+            break;
+        // Looking ahead past an operand, a file is not left yet: a directive
+        // whose condition ends the file still has to open its block.
+        if (lookahead && f.kind == Frame::File)
             break;
         if (controls_.size() > f.controlBase) {
             const PovrayToken& at = file.tokens[std::min(f.pos, file.tokens.size() - 1)];
@@ -153,19 +157,20 @@ bool PovrayParser::popFinishedFrames()
     return popped;
 }
 
-const PovrayToken& PovrayParser::rawPeek()
+const PovrayToken& PovrayParser::rawPeek(bool lookahead)
 {
-    popFinishedFrames();
+    popFinishedFrames(lookahead);
     if (frames_.empty())
         return endToken_;
     const Frame& f = frames_.back();
-    return files_[static_cast<size_t>(f.file)]->tokens[f.pos];
+    const auto& tokens = files_[static_cast<size_t>(f.file)]->tokens;
+    return tokens[std::min(f.pos, tokens.size() - 1)];
 }
 
 PovrayToken PovrayParser::rawNext()
 {
     PovrayToken t = rawPeek();
-    if (!frames_.empty())
+    if (!frames_.empty() && t.kind != PovrayToken::End)
         ++frames_.back().pos;
     return t;
 }
@@ -173,7 +178,7 @@ PovrayToken PovrayParser::rawNext()
 const PovrayToken& PovrayParser::peek(bool directives)
 {
     for (;;) {
-        const PovrayToken& t = rawPeek();
+        const PovrayToken& t = rawPeek(!directives);
         if (!directives)
             return t;
         if (t.kind == PovrayToken::Directive) {

@@ -67,9 +67,9 @@ private:
     // of an operand that a directive follows).
     const PovrayToken& peek(bool directives = true);
     PovrayToken next();
-    const PovrayToken& rawPeek();
+    const PovrayToken& rawPeek(bool lookahead = false);
     PovrayToken rawNext();
-    bool popFinishedFrames();
+    bool popFinishedFrames(bool lookahead = false);
     void callMacro(const PovrayMacro& macro, const PovrayToken& at);
     std::string where(const PovrayToken& t) const;
     [[noreturn]] void fail(const PovrayToken& at, const std::string& message) const;

@@ -146,7 +146,7 @@ private:
         advance();
         t.kind = PovrayToken::String;
         for (;;) {
-            if (i_ >= s_.size() || s_[i_] == '\n')
+            if (i_ >= s_.size()) // a string may run over several lines
                 fail(t, "string is not closed");
             const char c = s_[i_];
             advance();

@@ -362,6 +362,19 @@ std::unique_ptr<CsgObject> PovrayParser::parseLathe(const PovrayToken& k, bool s
                 profile.push_back(bezier(p[i], p[i + 1], p[i + 2], p[i + 3], static_cast<double>(j) / steps));
         profile.push_back(p[n - 1]);
     }
+    if (!sor) {
+        // POV-Ray counts the curve's crossings outward from the axis, so an
+        // open curve is closed along the axis.
+        const Point2 first = profile.front(), last = profile.back();
+        if (first.a != last.a || first.b != last.b) {
+            if (last.a != 0.0)
+                profile.push_back({0.0, last.b});
+            if (first.a != 0.0)
+                profile.push_back({0.0, first.b});
+        } else {
+            profile.pop_back();
+        }
+    }
     if (!(std::fabs(signedArea(profile)) > 1e-12)) {
         warnSkip(k, k.text + " encloses no area; it is left out");
         return nullptr;

@@ -7,9 +7,10 @@ double cross2(const Point2& o, const Point2& p, const Point2& q)
     return (p.a - o.a) * (q.b - o.b) - (p.b - o.b) * (q.a - o.a);
 }
 
+// Inside or on the boundary: a corner touching an ear's edge would be cut off.
 bool insideTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c)
 {
-    return cross2(a, b, p) > 0 && cross2(b, c, p) > 0 && cross2(c, a, p) > 0;
+    return cross2(a, b, p) >= 0 && cross2(b, c, p) >= 0 && cross2(c, a, p) >= 0;
 }
 
 } // namespace
@@ -42,8 +43,11 @@ std::vector<std::array<size_t, 3>> triangulatePolygon(const std::vector<Point2>&
                 break;
             }
             bool empty = true;
+            auto corner = [&](const Point2& q) {
+                return (q.a == a.a && q.b == a.b) || (q.a == b.a && q.b == b.b) || (q.a == c.a && q.b == c.b);
+            };
             for (size_t j : ring)
-                if (j != ia && j != ib && j != ic && insideTriangle(polygon[j], a, b, c)) {
+                if (j != ia && j != ib && j != ic && !corner(polygon[j]) && insideTriangle(polygon[j], a, b, c)) {
                     empty = false;
                     break;
                 }

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "csg/csgbox.h"
+#include "csg/csgpolyhedron.h"
 #include "povray/povrayerror.h"
 #include "povray/povrayparser.h"
 #include "povray/povrayscanner.h"

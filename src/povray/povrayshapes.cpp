@@ -7,7 +7,7 @@
 #include <map>
 #include <tuple>
 
-#include "csg/csgbox.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csgcone.h"
 #include "csg/csgcylinder.h"
 #include "csg/csgsphere.h"

@@ -58,7 +58,7 @@ PolygonSolid::Polygon cleaned(const PolygonSolid::Polygon& p)
 } // namespace
 
 PolygonSolid::PolygonSolid(std::vector<Polygon> polygons, bool convex)
-    : CsgObject(nullptr), convex_(convex), localTree_(std::make_shared<SpaceNodePtr>())
+    : CsgObject(nullptr), convex_(convex), localTree_(std::make_shared<TreeCache>())
 {
     std::vector<Polygon> kept;
     kept.reserve(polygons.size());
@@ -82,48 +82,53 @@ PolygonSolid::PolygonSolid(std::vector<Polygon> polygons, bool convex)
     polygons_ = std::make_shared<const std::vector<Polygon>>(std::move(kept));
 }
 
-SpaceNodePtr PolygonSolid::build(CsgTime* times)
+SpaceNodePtr PolygonSolid::buildLocalTree(CsgTime* times) const
 {
     Stopwatch watch;
-    if (!*localTree_) {
-        FaceList list = FaceList::make();
-        FaceListImpl& faces = list.edit();
-        std::vector<Vec3> corners;
-        for (const Polygon& p : *polygons_) {
-            size_t best = 0;
-            double bestArea = -1.0;
-            for (size_t i = 0; i < p.size(); ++i) {
-                const Vec3d a = Vec3d(Vec3d(p[i] * scale_).toFloat());
-                const Vec3d b = Vec3d(Vec3d(p[(i + 1) % p.size()] * scale_).toFloat());
-                const Vec3d c = Vec3d(Vec3d(p[(i + 2) % p.size()] * scale_).toFloat());
-                const double area = length(cross(b - a, c - a));
-                if (area > bestArea) {
-                    bestArea = area;
-                    best = i;
-                }
+    FaceList list = FaceList::make();
+    FaceListImpl& faces = list.edit();
+    std::vector<Vec3> corners;
+    for (const Polygon& p : *polygons_) {
+        size_t best = 0;
+        double bestArea = -1.0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            const Vec3d a = Vec3d(Vec3d(p[i] * scale_).toFloat());
+            const Vec3d b = Vec3d(Vec3d(p[(i + 1) % p.size()] * scale_).toFloat());
+            const Vec3d c = Vec3d(Vec3d(p[(i + 2) % p.size()] * scale_).toFloat());
+            const double area = length(cross(b - a, c - a));
+            if (area > bestArea) {
+                bestArea = area;
+                best = i;
             }
-            // A sliver the face planes cannot be taken from (at the working
-            // scale) is left out; its neighbours close the gap within the
-            // tolerance.
-            if (!(bestArea > MIN_CROSS))
-                continue;
-            corners.clear();
-            for (size_t i = 0; i < p.size(); ++i)
-                corners.push_back((p[(best + i) % p.size()] * scale_).toFloat());
-            faces.add(faceFromPositions(0, corners, normalize(newellNormal(p)).toFloat()));
         }
-        CsgTimes::add(times, &CsgTime::meshingMs, watch.elapsed());
-        watch.restart();
-        if (convex_) {
-            *localTree_ = SpaceTree::buildConvex(list);
-        } else {
-            MaximalAreaSplit strategy;
-            *localTree_ = SpaceTree::build(list, strategy);
-        }
-        CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
+        // A sliver the face planes cannot be taken from (at the working
+        // scale) is left out; its neighbours close the gap within the
+        // tolerance.
+        if (!(bestArea > MIN_CROSS))
+            continue;
+        corners.clear();
+        for (size_t i = 0; i < p.size(); ++i)
+            corners.push_back((p[(best + i) % p.size()] * scale_).toFloat());
+        faces.add(faceFromPositions(0, corners, normalize(newellNormal(p)).toFloat()));
     }
+    CsgTimes::add(times, &CsgTime::meshingMs, watch.elapsed());
     watch.restart();
-    SpaceNodePtr tree = *localTree_;
+    SpaceNodePtr tree;
+    if (convex_) {
+        tree = SpaceTree::buildConvex(list);
+    } else {
+        MaximalAreaSplit strategy;
+        tree = SpaceTree::build(list, strategy);
+    }
+    CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
+    return tree;
+}
+
+SpaceNodePtr PolygonSolid::buildTree(const BuildRun& run)
+{
+    CsgTime* times = run.times();
+    SpaceNodePtr tree = localTree_->get([&] { return buildLocalTree(times); });
+    Stopwatch watch;
     MatrixPair placement = MatrixPair::scale(static_cast<float>(1.0 / scale_), static_cast<float>(1.0 / scale_),
                                              static_cast<float>(1.0 / scale_));
     placement.compose(transform());

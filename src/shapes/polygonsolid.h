@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "csg/csgobject.h"
+#include "csg/treecache.h"
 #include "math/vec3.h"
 
 // A solid given by its closed surface: planar convex polygons in the
@@ -19,14 +20,18 @@ public:
     PolygonSolid(std::vector<Polygon> polygons, bool convex);
 
     CsgObject* clone() const override { return new PolygonSolid(*this); }
-    SpaceNodePtr build(CsgTime* times) override;
     bool isSolid() const override { return true; }
 
     const std::vector<Polygon>& polygons() const { return *polygons_; }
 
+protected:
+    SpaceNodePtr buildTree(const BuildRun& run) override;
+
 private:
+    SpaceNodePtr buildLocalTree(CsgTime* times) const;
+
     std::shared_ptr<const std::vector<Polygon>> polygons_;
     bool convex_;
     double scale_ = 1.0; // the working scale the tree is built at
-    std::shared_ptr<SpaceNodePtr> localTree_;
+    std::shared_ptr<TreeCache> localTree_; // shared by the copies, safe across threads
 };

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "csg/geometrycheck.h"
+#include "support/geometrycheck.h"
 #include "povray/povrayerror.h"
 #include "povray/povrayparser.h"
 #include "csg/treecheck.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "csg/geometrycheck.h"
+#include "support/geometrycheck.h"
 #include "shapes/halfspace.h"
 #include "shapes/polygonsolid.h"
 #include "shapes/prismsurface.h"

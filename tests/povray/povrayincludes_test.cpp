@@ -73,3 +73,39 @@ TEST(PovrayIncludes, StandardIncludeFilesReadAsTheyAre)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PovrayIncludes, FixtureScenesConvert)
+{
+    // Each scene file with points its solid must and must not hold.
+    const struct {
+        const char* file;
+        double volumeMin, volumeMax;
+        std::vector<std::array<double, 3>> in, out;
+    } cases[] = {
+        {"features.pov", 20, 40, {{0, 0, 0}, {0, 3, 0}, {6, 0.5, 0}, {1.5, 0, 4}, {-4, 0.5, 3}, {6, -0.5, 4}},
+         {{0, 0, 4}, {6, 2, 0}, {-4, 1.5, 0.75}}},
+        {"csg.pov", 10, 18, {{0.9, 0.9, 0}, {4, 0, 0}, {0, 0, 4}},
+         {{0.9, 0.9, 0.9}, {0, 0, 0}, {4, 0.5, 0}, {0, 0, 3.2}}},
+        {"mesh.pov", 1.0 / 6 - 1e-4, 1.0 / 6 + 1e-4, {{0.1, 0.1, 0.1}}, {{2.1, 0.1, 0.1}}},
+        {"unconverted.pov", 8 - 1e-4, 8 + 1e-4, {{0, 0, 0}}, {{0, 2, 0}}},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream messages;
+        PovrayOptions options;
+        options.messages = &messages;
+        PovrayParser parser(options);
+        std::unique_ptr<CsgGroup> scene = parser.parseFile(DATA + "/" + c.file);
+        const geometrycheck::Surface s = treecheck::surfaceOf(scene->build(nullptr));
+        const double v = geometrycheck::volume(s);
+        EXPECT_GE(v, c.volumeMin) << c.file;
+        EXPECT_LE(v, c.volumeMax) << c.file;
+        for (const auto& p : c.in)
+            EXPECT_TRUE(povraytest::inside(s, p[0], p[1], p[2])) << c.file << " " << p[0] << "," << p[1] << "," << p[2];
+        for (const auto& p : c.out)
+            EXPECT_FALSE(povraytest::inside(s, p[0], p[1], p[2])) << c.file << " " << p[0] << "," << p[1] << "," << p[2];
+    }
+}
+
+} // namespace

@@ -4,7 +4,7 @@
 #macro Post(P) cylinder { P, P + y * 2, 0.2 } #end
 union {
   box { <-1, -1, -1>, <1, 1, 1> rotate <0, 30, 0> }
-  sphere { <3, 0, 0>, 1 }
+  sphere { <0, 3, 0>, 1 }
   cone { <6, -1, 0>, 1, <6, 1, 0>, 0.2 open }
   torus { 1.5, 0.4 translate <0, 0, 4> }
   #for (I, 0, 2)

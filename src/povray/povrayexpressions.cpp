@@ -163,14 +163,10 @@ PovrayValue PovrayParser::parseValue()
         }
         if (t.text == "array")
             return parseArray();
+        if (t.text == "function")
+            return parseFunction();
         if (isOpaqueKeyword(t.text)) {
             const PovrayToken k = rawNext();
-            if (k.text == "function" && peek().isSymbol("(")) {
-                rawNext();
-                while (!next().isSymbol(")"))
-                    if (peek().kind == PovrayToken::End)
-                        fail(k, "the function's parameter list is not closed");
-            }
             if (peek().isSymbol("{"))
                 skipBlock();
             return PovrayValue::opaque(k.text);
@@ -473,10 +469,103 @@ PovrayValue PovrayParser::parseIdentifierValue(const PovrayToken& t, const std::
     if (v.kind == PovrayValue::Array) // arrays are copied, their elements shared until changed
         v.array = std::make_shared<PovrayArray>(*value->array);
     if (v.kind == PovrayValue::Opaque && v.text == "function" && peek(false).isSymbol("("))
-        fail(t, "calls of user-defined functions are not evaluated");
+        return callUserFunction(v, t);
     if (v.kind == PovrayValue::Opaque && v.text == "spline" && peek(false).isSymbol("("))
         fail(t, "evaluating a spline is not supported");
     return v;
+}
+
+PovrayValue PovrayParser::parseFunction()
+{
+    const PovrayToken k = rawNext(); // "function"
+    PovrayValue v = PovrayValue::opaque("function");
+    auto body = std::make_shared<PovrayMacro>();
+    body->name = "function";
+    if (rawPeek().isSymbol("(")) {
+        rawNext();
+        for (PovrayToken t = rawNext(); !t.isSymbol(")"); t = rawNext()) {
+            if (t.isSymbol(","))
+                continue;
+            if (t.kind != PovrayToken::Word)
+                fail(t, "parameter name expected in function");
+            body->params.push_back(t.text);
+        }
+    } else {
+        body->params = {"x", "y", "z"};
+    }
+    const PovrayToken open = expectSymbol("{");
+    if (peek().isWord("transform")) {
+        PovrayTransform t;
+        parseTransformStep(t);
+        expectSymbol("}");
+        v.transform = t;
+        v.transformFunction = true;
+        return v;
+    }
+    // The body is passed over here and read when the function is called.
+    body->file = frames_.back().file;
+    body->bodyStart = frames_.back().pos;
+    int depth = 1;
+    while (depth > 0) {
+        const PovrayToken t = rawNext();
+        if (t.kind == PovrayToken::End)
+            fail(open, "'{' of function is not closed by '}'");
+        depth += t.isSymbol("{") ? 1 : t.isSymbol("}") ? -1 : 0;
+    }
+    body->bodyEnd = frames_.back().pos - 1;
+    body->optional.assign(body->params.size(), false);
+    v.macro = body;
+    (void)k;
+    return v;
+}
+
+PovrayValue PovrayParser::callUserFunction(const PovrayValue& function, const PovrayToken& name)
+{
+    enterNesting(name);
+    const std::vector<PovrayValue> args = parseArguments(0, 64, name);
+    std::vector<double> x;
+    for (const PovrayValue& a : args)
+        x.push_back(toFloat(a, name));
+    if (function.transformFunction) {
+        x.resize(3, 0.0);
+        double out[3];
+        function.transform.applyPoint(x.data(), out);
+        leaveNesting();
+        return PovrayValue::ofVector({out[0], out[1], out[2]});
+    }
+    if (!function.macro)
+        fail(name, "this function (a pattern, pigment or spline) is not evaluated");
+    const PovrayMacro& body = *function.macro;
+    if (x.size() > body.params.size())
+        fail(name, formatString("the function takes %zu arguments, %zu given", body.params.size(), x.size()));
+    if (macroDepth_ >= options_.maxMacroDepth)
+        fail(name, formatString("macros and include files nested deeper than %d levels", options_.maxMacroDepth));
+    ++macroDepth_;
+    symbols_.push();
+    for (size_t i = 0; i < body.params.size(); ++i)
+        symbols_.local(body.params[i], std::make_shared<PovrayValue>(PovrayValue::ofFloat(i < x.size() ? x[i] : 0.0)));
+    Frame f;
+    f.kind = Frame::Function;
+    f.file = body.file;
+    f.pos = body.bodyStart;
+    f.stop = body.bodyEnd;
+    f.controlBase = controls_.size();
+    frames_.push_back(f);
+    const size_t depth = frames_.size();
+    const bool logic = logic_;
+    logic_ = true;
+    const PovrayToken at = peek();
+    if (at.isWord("internal") || at.isWord("pattern") || at.isWord("pigment") || at.isWord("spline"))
+        fail(at, "the function's " + at.text + " body is not evaluated");
+    PovrayValue result = parseExpression();
+    logic_ = logic;
+    if (frames_.size() != depth || frames_.back().pos != frames_.back().stop)
+        fail(peek(), "the function body is not one expression");
+    frames_.pop_back();
+    symbols_.pop();
+    --macroDepth_;
+    leaveNesting();
+    return result;
 }
 
 PovrayValue PovrayParser::parseArray()

@@ -10,7 +10,6 @@
 
 #include "povray/povrayerror.h"
 #include "povray/povrayparser.h"
-#include "space/boundaryextraction.h"
 #include "util/formatstring.h"
 
 namespace {
@@ -63,6 +62,60 @@ std::vector<double> axisRotate(const std::vector<double>& p, const std::vector<d
 }
 
 } // namespace
+
+PovrayValue PovrayParser::querySolid(const PovrayToken& name)
+{
+    // The object's converted solid answers: the same solid the scene's mesh
+    // is made of.
+    const std::string& f = name.text;
+    expectSymbol("(");
+    const bool logic = logic_;
+    logic_ = true;
+    const PovrayToken at = peek();
+    const PovrayValue object = parseValue();
+    if (object.kind != PovrayValue::Object)
+        fail(at, formatString("%s needs an object, found %s", f.c_str(), povrayKindName(object)));
+    std::vector<double> a, b;
+    std::shared_ptr<PovrayValue> normalOut;
+    if (f == "inside" || f == "trace") {
+        expectSymbol(",");
+        a = parseVector();
+    }
+    if (f == "trace") {
+        expectSymbol(",");
+        b = parseVector();
+        if (acceptSymbol(",")) {
+            const PovrayToken id = rawNext();
+            if (id.kind != PovrayToken::Word)
+                fail(id, "identifier expected for the normal trace gives back");
+            normalOut = symbols_.find(id.text);
+            if (!normalOut) {
+                normalOut = std::make_shared<PovrayValue>();
+                symbols_.declare(id.text, normalOut);
+            }
+        }
+    }
+    expectSymbol(")");
+    logic_ = logic;
+    if (!object.object) {
+        if (normalOut)
+            *normalOut = PovrayValue::ofVector({0, 0, 0});
+        return f == "inside" ? PovrayValue::ofFloat(0.0) : PovrayValue::ofVector({0, 0, 0});
+    }
+    if (f == "inside")
+        return PovrayValue::ofFloat(solids_.inside(object.object, a.data()) ? 1.0 : 0.0);
+    if (f == "trace") {
+        const PovraySolidQuery::Hit hit = solids_.trace(object.object, a.data(), b.data());
+        if (normalOut)
+            *normalOut = PovrayValue::ofVector({hit.normal[0], hit.normal[1], hit.normal[2]});
+        return PovrayValue::ofVector({hit.point[0], hit.point[1], hit.point[2]});
+    }
+    double lo[3], hi[3];
+    if (!solids_.bounds(object.object, lo, hi))
+        return PovrayValue::ofVector({0, 0, 0});
+    const double* c = f == "min_extent" ? lo : hi;
+    return PovrayValue::ofVector({c[0], c[1], c[2]});
+}
 
 bool PovrayParser::isFunction(const std::string& name) const
 {
@@ -127,25 +180,10 @@ PovrayValue PovrayParser::callFunction(const PovrayToken& name)
     }
     if (f == "now")
         return PovrayValue::ofFloat(0.0);
-    if (f == "min_extent" || f == "max_extent") {
-        // The corner of the converted solid's bounding box.
-        const std::vector<PovrayValue> a = parseArguments(1, 1, name);
-        if (a[0].kind != PovrayValue::Object)
-            fail(name, formatString("%s needs an object, found %s", f.c_str(), povrayKindName(a[0])));
-        Bounds box;
-        if (a[0].object) {
-            std::unique_ptr<CsgObject> copy(a[0].object->clone());
-            const FaceList faces = collectBoundaryFaces(copy->build(nullptr));
-            if (faces)
-                box = faces->bounds();
-        }
-        if (box.isEmpty())
-            return PovrayValue::ofVector({0, 0, 0});
-        const Vec3 c = f == "min_extent" ? box.min : box.max;
-        return PovrayValue::ofVector({c.x, c.y, c.z});
-    }
-    if (f == "inside" || f == "trace" || f == "vturbulence")
-        fail(name, f + " needs the rendered scene and is not evaluated");
+    if (f == "min_extent" || f == "max_extent" || f == "inside" || f == "trace")
+        return querySolid(name);
+    if (f == "vturbulence")
+        fail(name, "vturbulence is not evaluated");
 
     const bool vectorFunction = f == "vnormalize" || f == "vcross" || f == "vrotate" || f == "vaxis_rotate";
     std::vector<PovrayValue> a;

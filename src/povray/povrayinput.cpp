@@ -44,7 +44,10 @@ void PovrayParser::fail(const PovrayToken& at, const std::string& message) const
 
 void PovrayParser::warn(const PovrayToken& at, const std::string& message)
 {
+    // A loop repeating the same statement warns once.
     const std::string text = "warning: " + where(at) + ": " + message;
+    if (!warnedAlready_.insert(text).second)
+        return;
     warnings_.push_back(text);
     messages_ << text << '\n';
 }
@@ -134,6 +137,8 @@ bool PovrayParser::popFinishedFrames(bool lookahead)
         Frame& f = frames_.back();
         const SourceFile& file = *files_[static_cast<size_t>(f.file)];
         if (f.pos < f.stop && file.tokens[f.pos].kind != PovrayToken::End)
+            break;
+        if (f.kind == Frame::Function) // its caller ends it
             break;
         // Looking ahead past an operand, a file is not left yet: a directive
         // whose condition ends the file still has to open its block.

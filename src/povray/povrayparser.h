@@ -2,12 +2,14 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "csg/csggroup.h"
 #include "povray/povrayoptions.h"
+#include "povray/povraysolidquery.h"
 #include "povray/povraysymbols.h"
 #include "povray/povraytoken.h"
 #include "povray/povrayvalue.h"
@@ -42,7 +44,7 @@ private:
         std::vector<PovrayToken> tokens;
     };
     struct Frame {
-        enum Kind { File, Macro } kind = File;
+        enum Kind { File, Macro, Function } kind = File;
         int file = 0;
         size_t pos = 0;
         size_t stop = 0; // the frame ends on reaching this token
@@ -125,6 +127,10 @@ private:
     PovrayValue parseIdentifierValue(const PovrayToken& t, const std::shared_ptr<PovrayValue>& value);
     std::shared_ptr<PovrayValue>* arrayElement(PovrayArray& array, const PovrayToken& at);
     PovrayValue parseArray();
+    // function { ... } with its optional parameter list; the body is kept to
+    // be evaluated when the function is called.
+    PovrayValue parseFunction();
+    PovrayValue callUserFunction(const PovrayValue& function, const PovrayToken& name);
     void fillArray(PovrayArray& array, size_t dim, size_t& index);
     double parseFloat();
     std::vector<double> parseVector(size_t size = 3);
@@ -140,6 +146,8 @@ private:
     PovrayValue callFunction(const PovrayToken& name);
     std::vector<PovrayValue> parseArguments(size_t min, size_t max, const PovrayToken& name);
     PovrayValue formatNumber(double value, double width, double precision) const;
+    // inside, trace, min_extent and max_extent, answered by the converted solid.
+    PovrayValue querySolid(const PovrayToken& name);
 
     // ---- shapes (povrayshapes.cpp) ----
     // A shape statement at the reader, or null when the next token starts
@@ -181,7 +189,9 @@ private:
     PovraySymbols symbols_;
     std::vector<std::string> warnings_;
     std::map<std::string, int> noted_;
+    std::set<std::string> warnedAlready_;
     std::vector<uint32_t> randomStreams_;
+    PovraySolidQuery solids_;
     int nesting_ = 0;
     bool logic_ = false; // inside parentheses: comparisons, & | and ?: are operators
     int macroDepth_ = 0;

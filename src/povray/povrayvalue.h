@@ -45,7 +45,8 @@ struct PovrayValue {
     // (once) where the shape is first used.
     std::shared_ptr<std::vector<std::string>> skips;
     PovrayTransform transform;
-    std::shared_ptr<PovrayMacro> macro;
+    std::shared_ptr<PovrayMacro> macro; // also a function's parameters and body
+    bool transformFunction = false;      // function { transform { ... } }: `transform` maps points
 
     static PovrayValue ofFloat(double f)
     {

@@ -121,6 +121,24 @@ TEST(PovrayExpressions, RandomNumbersFollowPovRay)
               "0.9047729822");
 }
 
+TEST(PovrayExpressions, UserFunctionsAndQueriesOfSolids)
+{
+    // Printed by POV-Ray 3.7 for the same scene (the solid queries to three
+    // places, where the 16-step sphere agrees with the true one).
+    EXPECT_EQ(messagesOf("#declare F = function(a, b) { a * a + b }\n"
+                         "#declare G = function { x + y * 10 + z * 100 }\n"
+                         "#declare T = function { transform { rotate z * 90 translate x } }\n"
+                         "#debug concat(str(F(3, 1), 0, 0), \" \", str(G(1, 2, 3), 0, 0), \" \","
+                         " vstr(3, T(1, 0, 0), \",\", 0, 0), \" \", str(F(2, 0) * 2, 0, 0))\n"
+                         "#declare B = sphere { 0, 1 }\n"
+                         "#declare P = trace(B, <-5, 0, 0>, x);\n"
+                         "#debug concat(\" \", vstr(3, P, \",\", 0, 3), \" \", str(inside(B, <0.5, 0, 0>), 0, 0),"
+                         " str(inside(B, <1.5, 0, 0>), 0, 0), \" \", vstr(3, max_extent(B), \",\", 0, 2))"),
+              "10 321 1,1,0 8 -1.000,0.000,0.000 10 1.00,1.00,1.00");
+    EXPECT_EQ(errorOf("#declare F = function { internal(3) }\n#declare A = F(1, 2, 3);"),
+              "test.pov:1:25: the function's internal body is not evaluated");
+}
+
 TEST(PovrayExpressions, ComparisonsNeedParentheses)
 {
     // As in POV-Ray, "1 < 2" at the top level is 1 followed by something

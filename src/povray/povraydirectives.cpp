@@ -133,9 +133,10 @@ void PovrayParser::declaration(const PovrayToken& d, bool local)
         *slot = std::make_shared<PovrayValue>(parseValue());
     } else {
         expectSymbol("=");
+        const size_t scope = symbols_.depth();
         auto value = std::make_shared<PovrayValue>(parseValue());
         if (local)
-            symbols_.local(name.text, std::move(value));
+            symbols_.localAt(scope, name.text, std::move(value));
         else
             symbols_.declare(name.text, std::move(value));
     }

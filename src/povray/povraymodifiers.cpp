@@ -25,7 +25,7 @@ bool isFlag(const std::string& w)
 {
     static const char* const words[] = {"sturm", "hollow", "no_shadow", "no_image", "no_reflection", "no_radiosity",
                                         "double_illuminate", "split_union", "cutaway_textures", "uv_mapping",
-                                        "smooth", "open", "hierarchy"};
+                                        "smooth", "open", "hierarchy", "global_lights"};
     for (const char* word : words)
         if (w == word)
             return true;

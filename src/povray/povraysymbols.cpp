@@ -1,5 +1,7 @@
 #include "povray/povraysymbols.h"
 
+#include <algorithm>
+
 std::shared_ptr<PovrayValue> PovraySymbols::find(const std::string& name) const
 {
     for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
@@ -35,4 +37,9 @@ bool PovraySymbols::undef(const std::string& name)
         if (it->erase(name) > 0)
             return true;
     return false;
+}
+
+void PovraySymbols::localAt(size_t depth, const std::string& name, std::shared_ptr<PovrayValue> value)
+{
+    scopes_[std::min(depth, scopes_.size()) - 1][name] = std::move(value);
 }

@@ -24,6 +24,9 @@ public:
     std::shared_ptr<PovrayValue> find(const std::string& name) const;
     void declare(const std::string& name, std::shared_ptr<PovrayValue> value);
     void local(const std::string& name, std::shared_ptr<PovrayValue> value);
+    // #local into the scope at `depth` (1 is the global one): a declaration
+    // whose value came from a macro writes where the declaration stands.
+    void localAt(size_t depth, const std::string& name, std::shared_ptr<PovrayValue> value);
     // True when a binding was removed (the innermost one).
     bool undef(const std::string& name);
 

@@ -53,6 +53,10 @@ TEST(PovrayDirectives, MacrosHaveParametersAndLocalScope)
         {"#macro Fact(N) #if (N <= 1) 1 #else N * Fact(N - 1) #end #end #debug str(Fact(5), 0, 0)", "120"},
         {"#macro Opt(A, optional B) #ifdef (B) #debug \"b\" #else #debug \"-\" #end #end Opt(1, ) Opt(1, 2)",
          "-b"},
+        // The value ends inside the macro, before its #if closes: the local
+        // still belongs to the caller.
+        {"#macro Pick(A) #if (A) 1 #else 2 #end #end #macro Use() #local V = Pick(0) #debug str(V, 0, 0) #end Use()",
+         "2"},
         {"#macro Three() <1, 2, 3> #end #debug vstr(3, Three() * 2, \",\", 0, 0)", "2,4,6"},
         {"#macro Loop(N) #local I = 0; #while (I < N) #debug str(I, 0, 0) #local I = I + 1; #end #end Loop(3)",
          "012"},

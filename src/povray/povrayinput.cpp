@@ -19,12 +19,16 @@ namespace {
 // Nested expressions, shapes and macro calls allowed at once; deeper input
 // is refused rather than overflowing the stack.
 constexpr int MAX_NESTING = 250;
+constexpr int MAX_SEGMENTS = 1024;
 
 } // namespace
 
 PovrayParser::PovrayParser(const PovrayOptions& options)
     : options_(options), messages_(options.messages ? *options.messages : std::cerr)
 {
+    // A torus or superellipsoid has segments^2 faces.
+    if (options.segments < 3 || options.segments > MAX_SEGMENTS)
+        throw PovrayError(formatString("the segment count %d is not between 3 and %d", options.segments, MAX_SEGMENTS));
 }
 
 PovrayParser::~PovrayParser() = default;

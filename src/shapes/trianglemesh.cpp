@@ -16,7 +16,7 @@ bool orientClosedMesh(const std::vector<Vec3d>& v, std::vector<std::array<int, 3
         }
     for (const auto& e : edges)
         if (e.second.size() != 2) {
-            reason = "it is not closed";
+            reason = "is not closed";
             return false;
         }
     std::vector<std::array<int, 3>> out = tris;
@@ -49,7 +49,7 @@ bool orientClosedMesh(const std::vector<Vec3d>& v, std::vector<std::array<int, 3
                         piece[u] = pieces;
                         stack.push_back(u);
                     } else if (same) {
-                        reason = "its triangles cannot be wound consistently";
+                        reason = "cannot be wound consistently";
                         return false;
                     }
                 }

@@ -138,7 +138,7 @@ TEST(PovrayShapes, MeshesAreSolidsWhenClosed)
     EXPECT_NEAR(volume(s), 2.0 / 6.0, 1e-5);
     EXPECT_TRUE(inside(s, 0.1, 0.1, 0.1));
     EXPECT_TRUE(inside(s, 5.1, 0.1, 0.1));
-    EXPECT_NE(messages.find("warning: test.pov:3:1: mesh it is not closed; it is left out"), std::string::npos)
+    EXPECT_NE(messages.find("warning: test.pov:3:1: mesh is not closed; it is left out"), std::string::npos)
         << messages;
 }
 

@@ -41,9 +41,9 @@ TEST(OrientClosedMesh, RefusesOpenAndNonManifoldMeshes)
         std::vector<std::array<int, 3>> triangles;
         const char* reason;
     } cases[] = {
-        {{{0, 1, 2}, {0, 2, 3}}, "it is not closed"},
+        {{{0, 1, 2}, {0, 2, 3}}, "is not closed"},
         // Three triangles on one edge.
-        {{{0, 1, 2}, {0, 1, 3}, {0, 1, 4}, {1, 2, 3}, {0, 2, 3}, {1, 2, 4}, {0, 2, 4}}, "it is not closed"},
+        {{{0, 1, 2}, {0, 1, 3}, {0, 1, 4}, {1, 2, 3}, {0, 2, 3}, {1, 2, 4}, {0, 2, 4}}, "is not closed"},
     };
     for (const auto& c : cases) {
         std::vector<std::array<int, 3>> t = c.triangles;

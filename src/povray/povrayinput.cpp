@@ -19,7 +19,7 @@ namespace {
 // Nested expressions, shapes and macro calls allowed at once; deeper input
 // is refused rather than overflowing the stack.
 constexpr int MAX_NESTING = 250;
-constexpr int MAX_SEGMENTS = 1024;
+constexpr int MAX_SEGMENTS = 4096;
 
 } // namespace
 

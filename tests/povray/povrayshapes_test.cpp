@@ -104,7 +104,7 @@ TEST(PovrayShapes, SegmentsSetTheTessellation)
     EXPECT_NEAR(volume(surfaceOf(scene, 6)), polygonFrustumVolume(6, 1, 1, 1), 1e-4);
     EXPECT_NEAR(volume(surfaceOf(scene, 64)), polygonFrustumVolume(64, 1, 1, 1), 1e-4);
     EXPECT_GT(surfaceOf("sphere { 0, 1 }", 32).size(), surfaceOf("sphere { 0, 1 }", 8).size());
-    for (int bad : {2, 1025}) {
+    for (int bad : {2, 4097}) {
         PovrayOptions options;
         options.segments = bad;
         EXPECT_THROW(PovrayParser parser(options), PovrayError) << bad;

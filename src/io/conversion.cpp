@@ -6,6 +6,8 @@
 #include <exception>
 #include <iostream>
 
+#include "csg/buildsteps.h"
+#include "csg/csgscene.h"
 #include "pov/povparser.h"
 #include "povray/povrayerror.h"
 #include "povray/povrayreader.h"
@@ -57,9 +59,15 @@ std::unique_ptr<CsgGroup> readScene(const std::string& path, const MeshIoOptions
 std::optional<SceneConversion> convertScene(const std::string& path, const MeshIoOptions& options)
 {
     std::optional<SceneConversion> conversion(std::in_place);
+    ProgressCounter progress(options.progressSink);
+    progress.begin("parsing", 0);
     conversion->scene = readScene(path, options);
     if (!conversion->scene)
         return std::nullopt;
-    withCsgReadErrors([&] { conversion->tree = conversion->scene->build(BuildRun(&conversion->times, *conversion->log)); });
+    progress.begin("building", countBuildSteps(*conversion->scene));
+    withCsgReadErrors([&] {
+        BuildRun run(&conversion->times, *conversion->log);
+        conversion->tree = buildScene(*conversion->scene, run.setProgress(&progress));
+    });
     return conversion;
 }

@@ -80,6 +80,7 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
     trees.reserve(objects.size());
     for (const auto& child : objects) {
         SpaceNodePtr t = child->build(inner);
+        run.step("building");
         if (t)
             trees.push_back(std::move(t));
     }
@@ -88,6 +89,7 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
 
     SpaceNodePtr result = trees[0];
     const size_t n = trees.size();
+    run.enter("merging");
 
     if (type == CSG_INVERSE) {
         watch.restart();
@@ -103,6 +105,7 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
             SpaceNodePtr acc = trees[1];
             for (size_t i = 2; i < n && acc; ++i) {
                 acc = CsgUtil::mergeByType(CSG_UNION, acc, trees[i], log);
+                run.step("merging");
                 rebuildIfSparse(acc, watch, times);
             }
             // Should the union of the subtracted solids ever come out
@@ -110,6 +113,7 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
             if (acc) {
                 SpaceTree::invert(acc);
                 result = CsgUtil::mergeByType(CSG_INTERSECTION, result, acc, log);
+                run.step("merging");
             }
         }
         CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());
@@ -117,6 +121,7 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
         watch.restart();
         for (size_t i = 1; i < n && result; ++i) {
             result = CsgUtil::mergeByType(type, result, trees[i], log);
+            run.step("merging");
             rebuildIfSparse(result, watch, times);
         }
         CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());

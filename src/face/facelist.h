@@ -87,11 +87,11 @@ public:
     // facing the other way. Returns the number of faces that were cut.
     int splitByPlane(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
                      FaceListImpl& parallel, FaceListImpl& opposite) const;
-    // The same on a list nobody else holds, moving its handles into the
-    // outputs instead of copying them (no count changes); the list is empty
-    // after. The outputs must be other lists.
-    int splitByPlaneAndClear(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
-                             FaceListImpl& parallel, FaceListImpl& opposite);
+    // The same split of a list nobody else holds, moving the faces that are
+    // not cut instead of sharing them; the cut ones stay behind in this list.
+    // The outputs must be other lists.
+    int splitByPlaneTaking(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
+                           FaceListImpl& parallel, FaceListImpl& opposite);
 
     // ---- output ----
     void triangulate(const IPredicateT<Face>& predicate, std::vector<Triangle>& triangles) const;
@@ -101,9 +101,6 @@ public:
     void writeXml(std::string& text, int depth) const;
 
 private:
-    static int splitFaces(std::vector<Face>& source, bool take, const Plane& plane, FaceListImpl& negative,
-                          FaceListImpl& positive, FaceListImpl& parallel, FaceListImpl& opposite);
-
     friend class FaceList;
     friend class SharedHandleT<FaceListImpl>;
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "util/progress.h"
+
 enum class FrontEnd {
     Subset,  // the scene subset read by src/pov
     PovRay,  // the full scene language (--povray)
@@ -16,6 +18,7 @@ struct MeshIoOptions {
     FrontEnd frontEnd = FrontEnd::Subset;
     std::vector<std::string> includePaths;  // --include-path, searched in order
     int segments = 16;                      // tessellation of curved shapes (--segments)
+    long long maxLoopIterations = 10000000; // per #while or #for loop of a --povray scene (--max-iterations)
 
     std::string outputPath;  // empty: beside the input with the format's extension
     std::string format;      // empty: from outputPath's extension, else "obj"
@@ -24,6 +27,7 @@ struct MeshIoOptions {
 
     bool quiet = false;       // nothing on standard output
     int progress = -1;        // -1: when standard error is a terminal, 0 off, 1 on
+    Progress* progressSink = nullptr;  // where the conversion reports; none: silent
     std::string previewPath;  // --preview FILE.png
     int threads = 0;          // 0: all cores
 };

@@ -45,6 +45,13 @@ void checkPinned(const fs::path& folder, const Pinned& c)
     EXPECT_EQ(r.err, "") << c.scene;
     EXPECT_EQ(contentHash(readAll(dir.file(std::string(c.scene) + ".obj"))), c.obj) << c.scene;
     EXPECT_EQ(contentHash(maskTimes(r.out)), c.console) << c.scene << "\n" << maskTimes(r.out);
+
+    // -debug holds the run to one thread; without it the work spreads over
+    // all cores and must still give the same bytes.
+    fs::remove(dir.file(std::string(c.scene) + ".obj"));
+    const RunResult all = runProgram(dir.path().string(), "facetforge", {name});
+    EXPECT_EQ(all.exitCode, 0) << c.scene;
+    EXPECT_EQ(contentHash(readAll(dir.file(std::string(c.scene) + ".obj"))), c.obj) << c.scene << " on all cores";
 }
 
 TEST(Golden, ExamplesKeepTheirBytes)
@@ -66,6 +73,19 @@ TEST(Golden, MirrorsInverseAndDeclarationsKeepTheirBytes)
         {"inverse-nest", "0df0df64b9a4bbf6", "af315c44e96a68df"},
         {"declared-spheres", "c03a8684e2dfd0f8", "f0e4c8f8d064362d"},
         {"sphere-stack", "4531b915671c16af", "1e972c1b07ab0a8d"},
+    };
+    for (const Pinned& c : cases)
+        checkPinned(dataDir / "golden", c);
+}
+
+// Scenes near either end of the size range in which trees are built as
+// written, not rescaled: their bytes are those of the conversion before the
+// rescaling existed.
+TEST(Golden, ScenesAtTheEdgesOfTheSizeRangeKeepTheirBytes)
+{
+    const Pinned cases[] = {
+        {"range-large", "1cba367f21404705", "8074841666160614"},
+        {"range-small", "d5cc9a46a2366ade", "3a52397f929d532b"},
     };
     for (const Pinned& c : cases)
         checkPinned(dataDir / "golden", c);

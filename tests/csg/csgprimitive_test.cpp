@@ -73,7 +73,7 @@ TEST(CsgPrimitives, ConstructorChecks)
         {[&] { CsgCylinder(nullptr, one, one, 0.0); }, "cannot create cylinder; length is zero."},
         {[&] { CsgCylinder(nullptr, o, one, 1e-7); }, "cannot create cylinder; radius is zero."},
         {[&] { CsgSphere(nullptr, o, 1.0, CsgSphere::MAX_RESOLUTION + 1); },
-         "cannot create sphere; resolution 513 exceeds the limit of 512."},
+         "cannot create sphere; resolution 1025 exceeds the limit of 1024."},
         {[&] { CsgCylinder(nullptr, o, one, 1.0, false, 100000); },
          "cannot create cylinder; segment count 100000 exceeds the limit of 4096."},
         {[&] { CsgCone(nullptr, o, 1.0, one, 0.0, false, 4097); },
@@ -113,6 +113,31 @@ TEST(CsgPrimitives, FlatPolyhedraReportUnderTheirOwnNames)
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "\r\nASSERTION FAILURE\r\nexpression: '!math::eq(box.volume(), 0.0f)'\r\nmessage: '" + message +
                       "'\r\n[file '" + c.location + "]\r\n");
+    }
+}
+
+TEST(CsgPrimitives, SmallSolidsAreAcceptedAndSheetsRefused)
+{
+    // Flatness is judged against the solid's own size: these volumes are all
+    // below the tolerance, but only the sheets are flat.
+    struct Case {
+        Vec3 lo, hi;
+        bool flat;
+    } cases[] = {
+        {{0, 0, 0}, {0.01f, 0.01f, 0.01f}, false},
+        {{0.5f, 0.5f, 0}, {0.502f, 0.502f, 1.5f}, false}, // a thin rod
+        {{-1e-5f, 0, 0}, {1e-5f, 2e-5f, 1e-5f}, false},
+        {{1000, 1000, 1000}, {1000.01f, 1000.01f, 1000.01f}, false},
+        {{0, 0, 0}, {1, 1, 5e-6f}, true},
+        {{0, 0, 0}, {1e-3f, 1e-3f, 1e-10f}, true},
+        {{0, 0, 0}, {0.01f, 0.01f, 0}, true},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(errorMessage([&] { CsgBox(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
+        EXPECT_EQ(errorMessage([&] { CsgPyramid(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
+        EXPECT_EQ(errorMessage([&] { CsgWedge(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
+        testing::internal::GetCapturedStdout();
     }
 }
 

@@ -78,9 +78,10 @@ TEST(SplitByPlane, CubeByAMiddlePlane)
     EXPECT_FLOAT_EQ(area, 3.0f); // 1 + 4 x 0.5
 }
 
-// The clearing split hands the very handles on: the same outputs as the
-// copying split, the source empty after, and no extra holder of any face.
-TEST(SplitByPlane, ClearingSplitMovesTheSameFaces)
+// The taking split hands the very handles on: the same outputs as the
+// sharing split, only the cut faces left in the source, and no extra holder
+// of any face.
+TEST(SplitByPlane, TakingSplitMovesTheSameFaces)
 {
     const Plane planes[] = {Plane(1, 0, 0, -0.5f), Plane(0, 1, 0, -1), Plane(0, 0, 1, 0), Plane(1, 1, 0, -0.7f)};
     for (const Plane& plane : planes) {
@@ -95,8 +96,11 @@ TEST(SplitByPlane, ClearingSplitMovesTheSameFaces)
         for (const Face& f : owned)
             before.push_back(f.get());
         Split moved;
-        moved.cut = owned.splitByPlaneAndClear(plane, moved.negative, moved.positive, moved.parallel, moved.opposite);
-        EXPECT_TRUE(owned.empty());
+        moved.cut = owned.splitByPlaneTaking(plane, moved.negative, moved.positive, moved.parallel, moved.opposite);
+        std::size_t left = 0;
+        for (const Face& f : owned)
+            left += f ? 1 : 0;
+        EXPECT_EQ(left, static_cast<std::size_t>(moved.cut));
         EXPECT_EQ(moved.cut, copied.cut);
         const std::pair<const FaceListImpl*, const FaceListImpl*> lists[] = {
             {&moved.negative, &copied.negative},

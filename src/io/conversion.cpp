@@ -12,6 +12,7 @@
 #include "povray/povrayerror.h"
 #include "povray/povrayreader.h"
 #include "util/fileutil.h"
+#include "util/parallelwork.h"
 
 std::unique_ptr<CsgGroup> readPovScene(const std::string& name)
 {
@@ -58,6 +59,7 @@ std::unique_ptr<CsgGroup> readScene(const std::string& path, const MeshIoOptions
 
 std::optional<SceneConversion> convertScene(const std::string& path, const MeshIoOptions& options)
 {
+    const ThreadLimit threads(options.threads);
     std::optional<SceneConversion> conversion(std::in_place);
     ProgressCounter progress(options.progressSink);
     progress.begin("parsing", 0);

@@ -21,10 +21,13 @@ void PovrayParser::directive(const PovrayToken& d)
 {
     // A directive inside a parenthesised expression reads its own values at
     // the top level.
+    // A directive's own values may hold directives in turn.
+    enterNesting(d);
     const bool logic = logic_;
     logic_ = false;
     directiveBody(d);
     logic_ = logic;
+    leaveNesting();
 }
 
 void PovrayParser::directiveBody(const PovrayToken& d)

@@ -173,6 +173,14 @@ TEST(PovrayExpressions, DeepNestingIsRefused)
 {
     const std::string deep = "#declare A = " + std::string(100000, '(') + "1" + std::string(100000, ')') + ";";
     EXPECT_NE(errorOf(deep).find("nested deeper than"), std::string::npos);
+    std::string blocks;
+    for (int i = 0; i < 20000; ++i)
+        blocks += "#default { ";
+    EXPECT_NE(errorOf(blocks).find("nested deeper than"), std::string::npos);
+    std::string macros = "#macro M(A) A #end #declare X = ";
+    for (int i = 0; i < 20000; ++i)
+        macros += "M(";
+    EXPECT_NE(errorOf(macros).find("nested deeper than"), std::string::npos);
 }
 
 } // namespace

@@ -68,6 +68,11 @@ struct Parser {
             ->check(wholeNumber)
             ->check(CLI::Range(3, 4096).description(""))
             ->type_name("N");
+        app.add_option("--max-iterations", o.maxLoopIterations,
+                       "rounds a #while or #for loop of a --povray scene may run (default 10000000)")
+            ->check(wholeNumber)
+            ->check(CLI::Range(1LL, 1000000000000LL).description(""))
+            ->type_name("N");
     }
 
     // The option the token names ("--name" or "-o"), or null.

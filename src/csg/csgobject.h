@@ -73,6 +73,7 @@ public:
     void addTransform(CsgTransform* t) { transforms.emplace_back(t); }
 
     CsgObject* parent = nullptr; // stored and copied, never used for a decision
+    std::vector<std::unique_ptr<CsgTransform>> transforms;
 
 protected:
     // What build does, for each kind of object.
@@ -81,7 +82,4 @@ protected:
         (void)run;
         return SpaceNodePtr();
     }
-
-public:
-    std::vector<std::unique_ptr<CsgTransform>> transforms;
 };

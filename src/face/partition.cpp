@@ -189,13 +189,19 @@ void partitionFaces(const FaceList& list, const Plane& plane, Partition& negativ
     }
 }
 
-const Plane& Partition::plane() const
+Plane Partition::plane() const
 {
-    if (parallel_.hasFaces())
-        plane_ = parallel_->plane();
-    else if (opposite_.hasFaces())
-        plane_ = opposite_->plane().opposite();
-    return plane_;
+    if (parallel_.hasFaces()) {
+        const Plane& p = parallel_->plane();
+        plane_.refresh(p);
+        return p;
+    }
+    if (opposite_.hasFaces()) {
+        const Plane p = opposite_->plane().opposite();
+        plane_.refresh(p);
+        return p;
+    }
+    return plane_.load();
 }
 
 PartitionSide Partition::classify(const Plane& q) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "face/facelist.h"
+#include "face/refreshableplane.h"
 #include "math/plane.h"
 
 // Where a set of faces lies relative to a plane.
@@ -56,10 +57,10 @@ public:
     // The current plane: that of the first parallel face, else the opposite of
     // the first opposite face's plane, else the stored one. Refreshes the
     // stored plane.
-    const Plane& plane() const;
+    Plane plane() const;
     // The stored plane as it stands, without refreshing.
-    const Plane& storedPlane() const { return plane_; }
-    void setPlane(const Plane& plane) { plane_ = plane; }
+    Plane storedPlane() const { return plane_.load(); }
+    void setPlane(const Plane& plane) { plane_.store(plane); }
 
     const FaceList& parallel() const { return parallel_; }
     const FaceList& opposite() const { return opposite_; }
@@ -79,7 +80,7 @@ public:
                      Partition& otherNegative, Partition& otherPositive) const;
 
 private:
-    mutable Plane plane_;
+    mutable RefreshablePlane plane_;
     // Declared in this order so that opposite is released first.
     FaceList parallel_;
     FaceList opposite_;

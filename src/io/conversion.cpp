@@ -9,6 +9,8 @@
 #include "csg/buildsteps.h"
 #include "csg/csgscene.h"
 #include "pov/povparser.h"
+#include "povray/povrayerror.h"
+#include "povray/povrayreader.h"
 #include "util/fileutil.h"
 #include "util/parallelwork.h"
 
@@ -37,9 +39,20 @@ std::unique_ptr<CsgGroup> readScene(const std::string& path, const MeshIoOptions
     switch (options.frontEnd) {
     case FrontEnd::Subset:
         return readPovScene(path);
-    case FrontEnd::PovRay:
-        // The full-language front end (src/povray) is called here.
-        throw std::runtime_error("the --povray front end is not built in");
+    case FrontEnd::PovRay: {
+        PovrayOptions povray;
+        povray.includePaths = options.includePaths;
+        povray.segments = options.segments;
+        povray.maxLoopIterations = options.maxLoopIterations;
+        try {
+            return readPovrayScene(path, povray);
+        } catch (const PovrayError& e) {
+            std::cerr << "error: " << e.what() << std::endl;
+        } catch (const std::exception& e) {
+            std::cerr << "error: " << path << ": " << e.what() << std::endl;
+        }
+        return nullptr;
+    }
     }
     throw std::logic_error("unknown front end");
 }

@@ -44,9 +44,8 @@ SpacePartition::SpacePartition(const Partition& partition_, const SpaceNodePtr& 
     updateHeight();
 }
 
-SpacePartition::SpacePartition(const Partition& partition_, SpaceNodePtr&& negative_,
-                               SpaceNodePtr&& positive_)
-    : partition(partition_), negative(std::move(negative_)), positive(std::move(positive_))
+SpacePartition::SpacePartition(Partition partition_, SpaceNodePtr&& negative_, SpaceNodePtr&& positive_)
+    : partition(std::move(partition_)), negative(std::move(negative_)), positive(std::move(positive_))
 {
     ObjectCounts::created(partitionCounter());
     updateHeight();
@@ -79,7 +78,7 @@ SpacePartition::~SpacePartition()
 
 void SpacePartition::updateHeight() { height_ = 1 + std::max(heightOf(negative), heightOf(positive)); }
 
-const Plane& SpacePartition::plane() const { return partition.plane(); }
+Plane SpacePartition::plane() const { return partition.plane(); }
 
 bool SpacePartition::faceless() const
 {

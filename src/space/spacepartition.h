@@ -14,7 +14,7 @@ public:
     // Copies the plane, shares the two lists and the two subtrees.
     SpacePartition(const Partition& partition, const SpaceNodePtr& negative,
                    const SpaceNodePtr& positive);
-    SpacePartition(const Partition& partition, SpaceNodePtr&& negative, SpaceNodePtr&& positive);
+    SpacePartition(Partition partition, SpaceNodePtr&& negative, SpaceNodePtr&& positive);
     explicit SpacePartition(const SpaceSplit& split);
     // Shares lists and subtrees; copies the cached box if there is one.
     SpacePartition(const SpacePartition& other);
@@ -41,7 +41,7 @@ public:
     Bounds bounds() const override;
 
     // The node's plane as its Partition derives it.
-    const Plane& plane() const;
+    Plane plane() const;
 
     // True when neither list holds a face.
     bool faceless() const;

@@ -114,9 +114,10 @@ PartitionRelation relation(const Partition& s, const Partition& t)
     return b == PART_POSITIVE ? REL_POSITIVE_POSITIVE : REL_POSITIVE_NEGATIVE;
 }
 
-SpaceNodePtr node(const Partition& p, const SpaceNodePtr& negative, const SpaceNodePtr& positive)
+// Taken by value: a caller's temporaries move in without count changes.
+SpaceNodePtr node(Partition p, SpaceNodePtr negative, SpaceNodePtr positive)
 {
-    return SpaceNodePtr(new SpacePartition(p, negative, positive));
+    return SpaceNodePtr(new SpacePartition(std::move(p), std::move(negative), std::move(positive)));
 }
 
 } // namespace
@@ -182,22 +183,22 @@ SpaceSplit SpacePartition::splitTreeBy(const Partition& s) const
     switch (relation(s, t)) {
     case REL_POSITIVE_NEGATIVE: {
         SpaceSplit g = negative->splitTreeBy(s);
-        r = {std::move(g.partition), std::move(g.negative), node(t, g.positive, positive)};
+        r = {std::move(g.partition), std::move(g.negative), node(t, std::move(g.positive), positive)};
         break;
     }
     case REL_NEGATIVE_NEGATIVE: {
         SpaceSplit g = negative->splitTreeBy(s);
-        r = {std::move(g.partition), node(t, g.negative, positive), std::move(g.positive)};
+        r = {std::move(g.partition), node(t, std::move(g.negative), positive), std::move(g.positive)};
         break;
     }
     case REL_POSITIVE_POSITIVE: {
         SpaceSplit g = positive->splitTreeBy(s);
-        r = {std::move(g.partition), std::move(g.negative), node(t, negative, g.positive)};
+        r = {std::move(g.partition), std::move(g.negative), node(t, negative, std::move(g.positive))};
         break;
     }
     case REL_NEGATIVE_POSITIVE: {
         SpaceSplit g = positive->splitTreeBy(s);
-        r = {std::move(g.partition), node(t, negative, g.negative), std::move(g.positive)};
+        r = {std::move(g.partition), node(t, negative, std::move(g.negative)), std::move(g.positive)};
         break;
     }
     case REL_SAME: {
@@ -221,8 +222,8 @@ SpaceSplit SpacePartition::splitTreeBy(const Partition& s) const
         SpaceSplit l = positive->splitTreeBy(sPositive);
         r.partition = std::move(h.partition);
         appendFaces(r.partition, l.partition);
-        r.negative = node(tNegative, h.negative, l.negative);
-        r.positive = node(tPositive, h.positive, l.positive);
+        r.negative = node(std::move(tNegative), std::move(h.negative), std::move(l.negative));
+        r.positive = node(std::move(tPositive), std::move(h.positive), std::move(l.positive));
         break;
     }
     }

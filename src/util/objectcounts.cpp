@@ -40,16 +40,19 @@ void lowerTo(std::atomic<std::int32_t>& extreme, std::int32_t value) noexcept
 
 } // namespace
 
+// Every destruction counted here follows its object's creation, whichever
+// thread made it: the release and acquire make that creation visible to the
+// load of alo_, so alive never goes below the truth.
 void LiveObjectCounter::created() noexcept
 {
-    raiseTo(max_, cur_.fetch_add(1, std::memory_order_relaxed) + 1);
-    alo_.fetch_add(1, std::memory_order_relaxed);
+    const std::int32_t alo = alo_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    raiseTo(max_, alo - des_.load(std::memory_order_acquire));
 }
 
 void LiveObjectCounter::destroyed() noexcept
 {
-    lowerTo(min_, cur_.fetch_sub(1, std::memory_order_relaxed) - 1);
-    des_.fetch_add(1, std::memory_order_relaxed);
+    const std::int32_t des = des_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    lowerTo(min_, alo_.load(std::memory_order_acquire) - des);
 }
 
 ObjectCounter LiveObjectCounter::snapshot() const noexcept
@@ -57,9 +60,9 @@ ObjectCounter LiveObjectCounter::snapshot() const noexcept
     ObjectCounter c;
     c.max = max_.load(std::memory_order_relaxed);
     c.min = min_.load(std::memory_order_relaxed);
-    c.cur = cur_.load(std::memory_order_relaxed);
     c.alo = alo_.load(std::memory_order_relaxed);
     c.des = des_.load(std::memory_order_relaxed);
+    c.cur = c.alo - c.des;
     return c;
 }
 

@@ -18,8 +18,11 @@ struct ObjectCounter {
 };
 
 // The live record of one class. Objects are made and freed on several
-// threads at once, so every field is atomic; a run on one thread counts
-// exactly as plain integers would.
+// threads at once, so the fields are atomic, and each event changes one
+// counter only (the objects alive are those created less those destroyed).
+// On one thread it counts exactly as plain integers would; with several,
+// the totals stay exact and the extremes may be off by the objects another
+// thread is making or freeing at that moment.
 class LiveObjectCounter {
 public:
     void created() noexcept;
@@ -27,11 +30,11 @@ public:
     ObjectCounter snapshot() const noexcept;
 
 private:
+    // Apart, so that making and freeing on different threads do not share a line.
+    alignas(64) std::atomic<std::int32_t> alo_{0};
+    alignas(64) std::atomic<std::int32_t> des_{0};
     std::atomic<std::int32_t> max_{0};
     std::atomic<std::int32_t> min_{0};
-    std::atomic<std::int32_t> cur_{0};
-    std::atomic<std::int32_t> alo_{0};
-    std::atomic<std::int32_t> des_{0};
 };
 
 // Process-wide registry of counters by class name, ordered by name; safe to

@@ -207,6 +207,11 @@ TEST_F(FormatsRun, NamedOutputsThatCannotBeWrittenAreNamedInTheError)
          "file read error (s.pov) : CSG read error:\nunable to open output file 'folder.stl'\n"
          "file 's.pov' cannot be read.\n",
          255},
+        // A place that takes no files, even from root.
+        {{"-o", "/proc/facetforge-test.stl"},
+         "file read error (s.pov) : CSG read error:\nunable to open output file '/proc/facetforge-test.stl'\n"
+         "file 's.pov' cannot be read.\n",
+         255},
         {{"--preview", "missing/p.png"},
          "file read error (s.pov) : CSG read error:\nunable to open output file 'missing/p.png'\n"
          "file 's.pov' cannot be read.\n",

@@ -62,11 +62,12 @@ TEST(ProgramOptions, EachOptionSetsItsField)
     EXPECT_EQ(plain.progress, -1);
     EXPECT_EQ(plain.threads, 0);
     EXPECT_EQ(plain.segments, 16);
+    EXPECT_EQ(plain.maxLoopIterations, 10000000);
     EXPECT_FALSE(plain.quiet || plain.clean || plain.asciiStl);
 
     const ProgramOptions p =
         parse({"--format", "STL", "--ascii", "--clean", "--quiet", "--preview", "p.png", "--threads", "3",
-               "--povray", "--include-path", "b", "--include-path=a", "--segments", "48", "scene.pov"});
+               "--povray", "--include-path", "b", "--include-path=a", "--segments", "48", "--max-iterations", "500", "scene.pov"});
     EXPECT_EQ(p.mesh.format, "stl");
     EXPECT_TRUE(p.mesh.asciiStl);
     EXPECT_TRUE(p.mesh.clean);
@@ -76,6 +77,7 @@ TEST(ProgramOptions, EachOptionSetsItsField)
     EXPECT_EQ(p.mesh.frontEnd, FrontEnd::PovRay);
     EXPECT_EQ(p.mesh.includePaths, (Args{"b", "a"}));
     EXPECT_EQ(p.mesh.segments, 48);
+    EXPECT_EQ(p.mesh.maxLoopIterations, 500);
     EXPECT_FALSE(p.help || p.version);
 
     EXPECT_EQ(parse({"--progress"}).mesh.progress, 1);
@@ -103,6 +105,8 @@ TEST(ProgramOptions, BadOptionsAreRefusedWithTheirName)
         {{"--threads", "2", "--threads", "3", "scene.pov"}, "--threads"},
         {{"--segments", "0", "scene.pov"}, "--segments: Value 0 not in range 3 to 4096"},
         {{"--segments=5000", "scene.pov"}, "--segments: Value 5000 not in range"},
+        {{"--max-iterations", "0", "scene.pov"}, "--max-iterations: Value 0 not in range"},
+        {{"--max-iterations=1.5", "scene.pov"}, "--max-iterations: '1.5' is not a whole number"},
         {{"--format", "dxf", "scene.pov"}, "--format: dxf not in {obj,stl,ply,off,3mf}"},
         {{"--progress", "--no-progress", "scene.pov"}, "--progress and --no-progress exclude each other"},
     };

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +136,71 @@ TEST(ConcurrentBuild, SharedDeclaredGroupBuildsOnce)
         MergeLog own;
         const SpaceNodePtr sphere = CsgSphere(nullptr, Vec3(0.2f * i, -1, 0), 0.4).build(nullptr);
         EXPECT_EQ(xmlOf(trees[i]), xmlOf(SpaceTree::merge(shared, sphere, SpaceTree::MERGE_UNION, own)));
+    }
+}
+
+// The bottom of a chain: its builds wait (a few seconds at most) until every
+// chain's build has come down to it, so that all are at full depth at once.
+class Rendezvous : public CsgObject {
+public:
+    Rendezvous(std::mutex& mutex, std::condition_variable& arrival, int& arrived, int expected)
+        : CsgObject(nullptr), mutex_(mutex), arrival_(arrival), arrived_(arrived), expected_(expected)
+    {
+    }
+    CsgObject* clone() const override { return new Rendezvous(*this); }
+    SpaceNodePtr buildTree(const BuildRun& run) override
+    {
+        {
+            std::unique_lock lock(mutex_);
+            ++arrived_;
+            arrival_.notify_all();
+            arrival_.wait_for(lock, std::chrono::seconds(5), [this] { return arrived_ == expected_; });
+        }
+        return CsgBox(nullptr, Vec3(0, 0, 0), Vec3(1, 1, 1)).build(run);
+    }
+
+private:
+    std::mutex& mutex_;
+    std::condition_variable& arrival_;
+    int& arrived_;
+    int expected_;
+};
+
+// Each build counts its own nesting: chains as deep as allowed, all at full
+// depth at the same time on their own threads, build.
+TEST(ConcurrentBuild, NestingDepthIsCountedPerBuild)
+{
+    constexpr int CHAINS = 4;
+    std::mutex mutex;
+    std::condition_variable arrival;
+    int arrived = 0;
+    std::vector<std::vector<std::unique_ptr<CsgObject>>> chains(CHAINS);
+    for (auto& chain : chains) {
+        chain.push_back(std::make_unique<Rendezvous>(mutex, arrival, arrived, CHAINS));
+        for (int i = 0; i < CsgGroup::MAX_BUILD_DEPTH; ++i) {
+            auto g = std::make_unique<CsgGroup>(nullptr, CsgObject::CSG_UNION);
+            g->addObject(std::make_unique<CsgRef>(g.get(), chain.back().get()));
+            chain.push_back(std::move(g));
+        }
+    }
+    std::vector<std::string> errors(CHAINS);
+    std::vector<SpaceNodePtr> trees(CHAINS);
+    std::vector<std::thread> pool;
+    for (int i = 0; i < CHAINS; ++i)
+        pool.emplace_back([&, i] {
+            try {
+                trees[i] = chains[i].back()->build(nullptr);
+            } catch (const std::runtime_error& e) {
+                errors[i] = e.what();
+            }
+        });
+    for (std::thread& t : pool)
+        t.join();
+    EXPECT_EQ(arrived, CHAINS);
+    for (int i = 0; i < CHAINS; ++i) {
+        EXPECT_EQ(errors[i], "") << i;
+        ASSERT_TRUE(trees[i]) << i;
+        EXPECT_EQ(trees[i]->locatePoint(Vec3(0.5f, 0.5f, 0.5f)), -1);
     }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <stdexcept>
 
 #include "face/facetestutil.h"
@@ -72,6 +76,50 @@ TEST(SplitByPlane, CubeByAMiddlePlane)
     for (const Face& f : s.negative)
         area += f->area();
     EXPECT_FLOAT_EQ(area, 3.0f); // 1 + 4 x 0.5
+}
+
+// The taking split hands the very handles on: the same outputs as the
+// sharing split, only the cut faces left in the source, and no extra holder
+// of any face.
+TEST(SplitByPlane, TakingSplitMovesTheSameFaces)
+{
+    const Plane planes[] = {Plane(1, 0, 0, -0.5f), Plane(0, 1, 0, -1), Plane(0, 0, 1, 0), Plane(1, 1, 0, -0.7f)};
+    for (const Plane& plane : planes) {
+        SCOPED_TRACE(plane.d);
+        const FaceList cube = unitCube();
+        const Split copied = splitOf(*cube, plane);
+
+        FaceListImpl owned;
+        for (const Face& f : *cube)
+            owned.add(Face(f->clone()));
+        std::vector<const FaceImpl*> before;
+        for (const Face& f : owned)
+            before.push_back(f.get());
+        Split moved;
+        moved.cut = owned.splitByPlaneTaking(plane, moved.negative, moved.positive, moved.parallel, moved.opposite);
+        std::size_t left = 0;
+        for (const Face& f : owned)
+            left += f ? 1 : 0;
+        EXPECT_EQ(left, static_cast<std::size_t>(moved.cut));
+        EXPECT_EQ(moved.cut, copied.cut);
+        const std::pair<const FaceListImpl*, const FaceListImpl*> lists[] = {
+            {&moved.negative, &copied.negative},
+            {&moved.positive, &copied.positive},
+            {&moved.parallel, &copied.parallel},
+            {&moved.opposite, &copied.opposite},
+        };
+        for (const auto& [m, c] : lists) {
+            ASSERT_EQ(m->size(), c->size());
+            for (std::size_t i = 0; i < m->size(); ++i) {
+                EXPECT_EQ((*m)[i]->vertices(), (*c)[i]->vertices());
+                EXPECT_EQ((*m)[i]->refcount(), 0); // the output is its only holder
+                // A face that was not cut is the input's own object.
+                if (std::find(cube->begin(), cube->end(), (*c)[i]) != cube->end()) {
+                    EXPECT_NE(std::find(before.begin(), before.end(), (*m)[i].get()), before.end());
+                }
+            }
+        }
+    }
 }
 
 TEST(SplitByPlane, CoplanarFacesGoByTheirNormal)

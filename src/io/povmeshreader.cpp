@@ -1,5 +1,5 @@
 // The conversion of one scene: parse, build the CSG tree, write it as OBJ
-// beside the input, hand its triangles to the caller, report the times. Any
+// beside the input (its clean surface with options.clean), hand its triangles to the caller, report the times. Any
 // failure after the parse comes out as "CSG read error:" and its cause.
 #include "io/povmeshreader.h"
 
@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "csg/csgtime.h"
+#include "output/cleanoutput.h"
 #include "output/polygonextraction.h"
 #include "pov/povparser.h"
 #include "util/fileutil.h"
@@ -45,7 +46,7 @@ std::string objOutputName(const std::string& inputName)
     return inputName + ".obj";
 }
 
-bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions&)
+bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions& options)
 {
     std::unique_ptr<CsgGroup> group = readPovScene(name ? name : "");
     if (!group)
@@ -57,9 +58,13 @@ bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions&)
     try {
         SpaceNodePtr tree = group->build(&times);
         const std::string outputName = objOutputName(name);
-        writeTreeAsObj(tree, outputName);
-        if (tree)
-            appendTreeToMesh(tree, mesh);
+        if (options.clean) {
+            writeCleanTreeAsObj(tree, outputName, mesh);
+        } else {
+            writeTreeAsObj(tree, outputName);
+            if (tree)
+                appendTreeToMesh(tree, mesh);
+        }
     } catch (const std::exception& e) {
         throw std::runtime_error(formatString("CSG read error:\n%s", e.what()));
     } catch (...) {

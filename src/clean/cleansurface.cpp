@@ -1,13 +1,14 @@
 // The clean-up pipeline, from welded polygons to a closed triangle surface.
 // Each region is triangulated as a whole; should its loops cross (a rounding
 // fold), its polygons are triangulated one by one instead, with the same
-// corners, so the surface stays closed.
+// corners. Cracks the input had are closed last.
 
 #include "clean/cleansurface.h"
 
 #include <utility>
 
 #include "clean/coplanarregions.h"
+#include "clean/holefilling.h"
 #include "clean/sheetseparation.h"
 #include "clean/tjunctions.h"
 
@@ -40,6 +41,7 @@ CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats)
         surface.planeOf.resize(surface.triangles.size(), region.plane);
     }
     surface.positions = std::move(polygons.positions);
+    counts.holesFilled = fillHoles(surface.positions, surface.triangles, surface.planeOf, surface.planes);
     counts.sheetCopies = separateSheets(surface.positions, surface.triangles);
     if (stats != nullptr)
         *stats = counts;

@@ -1,45 +1,89 @@
 // The clean-up pipeline, from welded polygons to a closed triangle surface.
 // Each region is triangulated as a whole; should its loops cross (a rounding
 // fold), its polygons are triangulated one by one instead, with the same
-// corners. Cracks the input had are closed last.
+// corners (as fans where even a polygon leaves its plane). Cracks the input had are closed last.
 
 #include "clean/cleansurface.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
+
+#include "math/mathutil.h"
 
 #include "clean/coplanarregions.h"
 #include "clean/holefilling.h"
 #include "clean/sheetseparation.h"
 #include "clean/tjunctions.h"
 
+namespace {
+
+// The last resort for a polygon whose corners leave its plane: its fan from
+// the first corner, without the triangles that have no area.
+void appendFan(const std::vector<std::int32_t>& loop, const std::vector<Vec3>& positions,
+               std::vector<MeshTriangle>& triangles)
+{
+    const Vec3d a(positions[loop[0]]);
+    for (std::size_t k = 1; k + 1 < loop.size(); ++k) {
+        const Vec3d b(positions[loop[k]]), c(positions[loop[k + 1]]);
+        const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}) + 1.0;
+        if (length(cross(b - a, c - a)) > math::EPSILON * scale * std::max(length(b - a), length(c - a)))
+            triangles.push_back({loop[0], loop[k], loop[k + 1]});
+    }
+}
+
+} // namespace
+
 CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats)
 {
     CleanStats counts;
     counts.inputPolygons = polygons.polygonCount();
     counts.tJunctionCorners = splitAtTJunctions(polygons);
-    std::vector<CoplanarRegion> regions = findCoplanarRegions(polygons);
-    const std::vector<bool> keep = dropStraightCorners(regions, polygons.positions);
-    counts.regions = regions.size();
+    const std::vector<CoplanarRegion> found = findCoplanarRegions(polygons);
+    counts.regions = found.size();
 
+    // A region that cannot be triangulated whole falls back to its polygons,
+    // which need all their corners: those are pinned, so that no neighbour
+    // drops them either, and the regions are done again.
+    std::vector<bool> pinned(polygons.positions.size(), false);
+    std::vector<bool> fallback(found.size(), false);
+    const auto pin = [&](std::size_t r) {
+        fallback[r] = true;
+        for (std::int32_t p : found[r].polygons)
+            for (std::int32_t v : polygons.polygon(p))
+                pinned[v] = true;
+    };
+    for (std::size_t r = 0; r < found.size(); ++r)
+        if (!found[r].closed)
+            pin(r);
     CleanSurface surface;
-    surface.planes = polygons.planes;
-    for (const CoplanarRegion& region : regions) {
-        const Plane& plane = polygons.planes[region.plane];
-        if (!region.closed || !triangulateRegion(region, polygons.positions, plane, surface.triangles)) {
-            ++counts.fallbackRegions;
-            for (std::int32_t p : region.polygons) {
-                CoplanarRegion single;
-                single.plane = region.plane;
-                single.loops.emplace_back();
-                for (std::int32_t v : polygons.polygon(p))
-                    if (keep[v])
-                        single.loops.back().push_back(v);
-                if (single.loops.back().size() >= 3)
-                    triangulateRegion(single, polygons.positions, plane, surface.triangles);
+    for (bool again = true; again;) {
+        again = false;
+        std::vector<CoplanarRegion> regions = found;
+        dropStraightCorners(regions, polygons.positions, pinned);
+        surface.planes = polygons.planes;
+        surface.triangles.clear();
+        surface.planeOf.clear();
+        for (std::size_t r = 0; r < regions.size() && !again; ++r) {
+            const CoplanarRegion& region = regions[r];
+            const Plane& plane = polygons.planes[region.plane];
+            if (fallback[r]) {
+                for (std::int32_t p : region.polygons) {
+                    CoplanarRegion single;
+                    single.plane = region.plane;
+                    const auto loop = polygons.polygon(p);
+                    single.loops.emplace_back(loop.begin(), loop.end());
+                    if (!triangulateRegion(single, polygons.positions, plane, surface.triangles))
+                        appendFan(single.loops.back(), polygons.positions, surface.triangles);
+                }
+            } else if (!triangulateRegion(region, polygons.positions, plane, surface.triangles)) {
+                pin(r);
+                again = true;
             }
+            surface.planeOf.resize(surface.triangles.size(), region.plane);
         }
-        surface.planeOf.resize(surface.triangles.size(), region.plane);
     }
+    counts.fallbackRegions = static_cast<std::size_t>(std::count(fallback.begin(), fallback.end(), true));
     surface.positions = std::move(polygons.positions);
     counts.holesFilled = fillHoles(surface.positions, surface.triangles, surface.planeOf, surface.planes);
     counts.sheetCopies = separateSheets(surface.positions, surface.triangles);

@@ -185,13 +185,16 @@ std::vector<CoplanarRegion> findCoplanarRegions(const PlanarPolygons& polygons)
     return regions;
 }
 
-std::vector<bool> dropStraightCorners(std::vector<CoplanarRegion>& regions, const std::vector<Vec3>& positions)
+std::vector<bool> dropStraightCorners(std::vector<CoplanarRegion>& regions, const std::vector<Vec3>& positions,
+                                      const std::vector<bool>& pinned)
 {
-    std::vector<bool> keep(positions.size(), false);
+    std::vector<bool> keep = pinned;
+    std::vector<bool> seen(positions.size(), false);
     for (const CoplanarRegion& region : regions) {
         for (const auto& loop : region.loops) {
             const std::size_t n = loop.size();
             for (std::size_t k = 0; k < n; ++k) {
+                seen[loop[k]] = true;
                 const Vec3d p(positions[loop[(k + n - 1) % n]]);
                 const Vec3d v(positions[loop[k]]);
                 const Vec3d q(positions[loop[(k + 1) % n]]);
@@ -225,5 +228,9 @@ std::vector<bool> dropStraightCorners(std::vector<CoplanarRegion>& regions, cons
         }
         region.loops.swap(loops);
     }
-    return keep;
+    // Positions on no loop (inside a region) were never looked at: they stay.
+    std::vector<bool> dropped(positions.size(), false);
+    for (std::size_t v = 0; v < positions.size(); ++v)
+        dropped[v] = !keep[v] && seen[v];
+    return dropped;
 }

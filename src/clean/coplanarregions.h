@@ -23,5 +23,7 @@ std::vector<CoplanarRegion> findCoplanarRegions(const PlanarPolygons& polygons);
 
 // Drops from every loop the corners where no loop turns: a corner is kept
 // when some loop through it bends there, so both sides of a crease keep the
-// same corners. Loops left with fewer than three corners are dropped.
-std::vector<bool> dropStraightCorners(std::vector<CoplanarRegion>& regions, const std::vector<Vec3>& positions);
+// same corners, and so are the pinned positions. Loops left with fewer than
+// three corners are dropped. Returns, per position, whether it was dropped.
+std::vector<bool> dropStraightCorners(std::vector<CoplanarRegion>& regions, const std::vector<Vec3>& positions,
+                                      const std::vector<bool>& pinned);

@@ -3,7 +3,8 @@
 // faces computed separately from one crossing become one position; planes go
 // through a tolerant pool, so fragments of one face share one plane index.
 // Welding can make a polygon repeat a corner; such repeats and the spikes
-// they leave are cut out of the loop before it is stored.
+// they leave are cut out of the loop before it is stored, and polygons no
+// wider than the welding distance are left out.
 
 #include "clean/planarpolygons.h"
 
@@ -67,7 +68,7 @@ public:
     void addPolygon(std::vector<std::int32_t>& loop, std::int32_t planeIndex)
     {
         tidy(loop);
-        if (loop.size() < 3)
+        if (loop.size() < 3 || isSliver(loop))
             return;
         out_.loops.insert(out_.loops.end(), loop.begin(), loop.end());
         out_.starts.push_back(static_cast<std::uint32_t>(out_.loops.size()));
@@ -75,6 +76,21 @@ public:
     }
 
 private:
+    // No wider than the welding distance: such a polygon covers no area, and
+    // its neighbours meet across it once their edges are split at its corners.
+    bool isSliver(const std::vector<std::int32_t>& loop) const
+    {
+        Vec3d twiceArea;
+        double longest = 0.0, scale = 1.0;
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            const Vec3d p(out_.positions[loop[k]]), q(out_.positions[loop[(k + 1) % loop.size()]]);
+            twiceArea += cross(p, q);
+            longest = std::max(longest, length(q - p));
+            scale = std::max({scale, std::fabs(p.x) + 1.0, std::fabs(p.y) + 1.0, std::fabs(p.z) + 1.0});
+        }
+        return length(twiceArea) <= longest * WELD_TOLERANCES * math::EPSILON * scale;
+    }
+
     // Removes repeated neighbours (cyclically) and spikes a, b, a.
     static void tidy(std::vector<std::int32_t>& loop)
     {

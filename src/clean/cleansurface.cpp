@@ -49,9 +49,13 @@ CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats)
     std::vector<bool> fallback(found.size(), false);
     const auto pin = [&](std::size_t r) {
         fallback[r] = true;
-        for (std::int32_t p : found[r].polygons)
-            for (std::int32_t v : polygons.polygon(p))
-                pinned[v] = true;
+        for (std::int32_t p : found[r].polygons) {
+            const auto loop = polygons.polygon(p);
+            for (std::size_t k = 0; k < loop.size(); ++k)
+                if (!isStraight(polygons.positions[loop[(k + loop.size() - 1) % loop.size()]],
+                                polygons.positions[loop[k]], polygons.positions[loop[(k + 1) % loop.size()]]))
+                    pinned[loop[k]] = true;
+        }
     };
     for (std::size_t r = 0; r < found.size(); ++r)
         if (!found[r].closed)
@@ -60,7 +64,7 @@ CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats)
     for (bool again = true; again;) {
         again = false;
         std::vector<CoplanarRegion> regions = found;
-        dropStraightCorners(regions, polygons.positions, pinned);
+        const std::vector<bool> dropped = dropStraightCorners(regions, polygons.positions, pinned);
         surface.planes = polygons.planes;
         surface.triangles.clear();
         surface.planeOf.clear();
@@ -71,8 +75,10 @@ CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats)
                 for (std::int32_t p : region.polygons) {
                     CoplanarRegion single;
                     single.plane = region.plane;
-                    const auto loop = polygons.polygon(p);
-                    single.loops.emplace_back(loop.begin(), loop.end());
+                    single.loops.emplace_back();
+                    for (std::int32_t v : polygons.polygon(p))
+                        if (!dropped[v])
+                            single.loops.back().push_back(v);
                     if (!triangulateRegion(single, polygons.positions, plane, surface.triangles))
                         appendFan(single.loops.back(), polygons.positions, surface.triangles);
                 }

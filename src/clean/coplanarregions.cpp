@@ -115,6 +115,15 @@ void traceLoops(const std::vector<HalfEdge>& edges, const std::vector<Vec3>& pos
 
 } // namespace
 
+bool isStraight(const Vec3& before, const Vec3& at, const Vec3& after)
+{
+    const Vec3d p(before), v(at), q(after);
+    const Vec3d pq = q - p;
+    const double len = length(pq);
+    const double scale = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}) + 1.0;
+    return len > 0.0 && dot(v - p, q - v) > 0.0 && length(cross(pq, v - p)) / len <= 0.1 * math::EPSILON * scale;
+}
+
 std::vector<CoplanarRegion> findCoplanarRegions(const PlanarPolygons& polygons)
 {
     std::vector<HalfEdge> halfEdges;
@@ -195,16 +204,7 @@ std::vector<bool> dropStraightCorners(std::vector<CoplanarRegion>& regions, cons
             const std::size_t n = loop.size();
             for (std::size_t k = 0; k < n; ++k) {
                 seen[loop[k]] = true;
-                const Vec3d p(positions[loop[(k + n - 1) % n]]);
-                const Vec3d v(positions[loop[k]]);
-                const Vec3d q(positions[loop[(k + 1) % n]]);
-                const Vec3d pq = q - p;
-                const double len = length(pq);
-                const double scale = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}) + 1.0;
-                // Straight on: v lies between p and q, within a rounding of their line.
-                const bool straight = len > 0.0 && dot(v - p, q - v) > 0.0 &&
-                                      length(cross(pq, v - p)) / len <= 0.1 * math::EPSILON * scale;
-                if (!straight)
+                if (!isStraight(positions[loop[(k + n - 1) % n]], positions[loop[k]], positions[loop[(k + 1) % n]]))
                     keep[loop[k]] = true;
             }
         }

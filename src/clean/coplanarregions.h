@@ -21,6 +21,10 @@ struct CoplanarRegion {
 // stays a boundary).
 std::vector<CoplanarRegion> findCoplanarRegions(const PlanarPolygons& polygons);
 
+// Whether a loop runs straight on through `at`: it lies between its
+// neighbours, within a rounding of their line.
+bool isStraight(const Vec3& before, const Vec3& at, const Vec3& after);
+
 // Drops from every loop the corners where no loop turns: a corner is kept
 // when some loop through it bends there, so both sides of a crease keep the
 // same corners, and so are the pinned positions. Loops left with fewer than

@@ -1,8 +1,10 @@
 #pragma once
 
-// Drops the axis a plane's normal is most aligned with, keeping the other two
-// in an order that leaves counter-clockwise (seen from the normal's side)
-// counter-clockwise in the projection.
+// Coordinates in a plane: the components along two unit directions of the
+// plane that, with its normal, form a right-handed frame, so a loop
+// counter-clockwise seen from the normal's side stays counter-clockwise.
+// Positions that lie a little off the plane still land apart unless they
+// differ only along the normal.
 
 #include <array>
 #include <cmath>
@@ -14,21 +16,19 @@ class PlaneProjection {
 public:
     explicit PlaneProjection(const Plane& plane)
     {
-        const double n[3] = {plane.a, plane.b, plane.c};
-        int k = 0;
-        if (std::fabs(n[1]) > std::fabs(n[k]))
-            k = 1;
-        if (std::fabs(n[2]) > std::fabs(n[k]))
-            k = 2;
-        u_ = (k + 1) % 3;
-        v_ = (k + 2) % 3;
-        if (n[k] < 0)
-            std::swap(u_, v_);
+        const Vec3d n = normalize(Vec3d(plane.a, plane.b, plane.c));
+        const Vec3d axis = std::fabs(n.x) < 0.6 ? Vec3d(1, 0, 0) : (std::fabs(n.y) < 0.6 ? Vec3d(0, 1, 0) : Vec3d(0, 0, 1));
+        u_ = normalize(cross(axis, n));
+        v_ = cross(n, u_);
     }
 
-    std::array<double, 2> operator()(const Vec3& p) const { return {p[u_], p[v_]}; }
+    std::array<double, 2> operator()(const Vec3& p) const
+    {
+        const Vec3d q(p);
+        return {dot(q, u_), dot(q, v_)};
+    }
 
 private:
-    int u_ = 0;
-    int v_ = 1;
+    Vec3d u_;
+    Vec3d v_;
 };

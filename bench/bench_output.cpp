@@ -1,5 +1,5 @@
 // Output speed: writing the OBJ file of a finely tessellated sphere (pooling
-// and formatting), and reading a sphere tree's boundary back out as faces and
+// into the indexed mesh and formatting), and reading a sphere tree's boundary back out as faces and
 // as triangles.
 
 #include <benchmark/benchmark.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "face/primitivefaces.h"
+#include "mesh/meshbuilder.h"
 #include "output/objwriter.h"
 #include "output/polygonextraction.h"
 #include "space/boundaryextraction.h"
@@ -36,7 +37,7 @@ void BM_WriteObjSphere(benchmark::State& state)
     const std::string path = scratchFile();
     const ObjWriteOptions options{true, true, true, false, false};
     for (auto _ : state)
-        writeObjFile(path, options, faces);
+        writeObjFile(path, options, buildIndexedMesh(faces));
     state.counters["faces"] = static_cast<double>(faces->size());
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(faces->size()));

@@ -15,6 +15,7 @@
 #include "clean/holefilling.h"
 #include "clean/sheetseparation.h"
 #include "clean/tjunctions.h"
+#include "space/boundaryextraction.h"
 
 namespace {
 
@@ -132,6 +133,12 @@ IndexedMesh toIndexedMesh(const CleanSurface& surface)
         mesh.endPolygon();
     }
     return mesh;
+}
+
+IndexedMesh buildCleanMesh(const SpaceNodePtr& tree)
+{
+    const FaceList faces = collectBoundaryFaces(tree);
+    return toIndexedMesh(cleanFaces(*faces));
 }
 
 FaceList toFaceList(const CleanSurface& surface)

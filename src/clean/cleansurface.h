@@ -8,6 +8,7 @@
 #include "clean/regiontriangulation.h"
 #include "face/facelist.h"
 #include "mesh/indexedmesh.h"
+#include "space/spacenode.h"
 
 // What the clean-up counts on the way; for reports and tests.
 struct CleanStats {
@@ -40,6 +41,10 @@ CleanSurface cleanMesh(const IndexedMesh& mesh, CleanStats* stats = nullptr);
 // The surface as an indexed mesh: the positions the triangles use, in order
 // of first use; one normal per plane; a single texture coordinate (0, 0).
 IndexedMesh toIndexedMesh(const CleanSurface& surface);
+
+// The clean surface of a finished tree's boundary as an indexed mesh; empty
+// for a null tree or a leaf.
+IndexedMesh buildCleanMesh(const SpaceNodePtr& tree);
 
 // The surface as faces (one triangle each, on its region's plane), ready to
 // build a tree from.

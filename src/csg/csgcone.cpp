@@ -21,8 +21,9 @@ CsgCone::CsgCone(CsgObject* parent, const Vec3& base, double baseRadius, const V
     CsgChecks::requireAtMost("cone", "segment count", segments, MAX_SEGMENTS);
 }
 
-SpaceNodePtr CsgCone::build(CsgTime* times)
+SpaceNodePtr CsgCone::buildTree(const BuildRun& run)
 {
+    CsgTime* times = run.times();
     Stopwatch watch;
     double length = 0.0;
     const MatrixPair placement = axisPlacement(base, cap, transform(), length);
@@ -40,8 +41,7 @@ SpaceNodePtr CsgCone::build(CsgTime* times)
     FaceList faces;
     if (!reason) {
         faces = cylinderFaces(0, baseRadius, capRadius, segments, 0.0, length, true);
-    } else if (!warned) {
-        warned = true;
+    } else if (warned.first()) {
         CsgChecks::warn(formatString("cone from %s to %s has no faces (%s); it adds no geometry.",
                                      CsgChecks::vectorText(base).c_str(), CsgChecks::vectorText(cap).c_str(),
                                      reason));

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "csg/csgobject.h"
+#include "util/onceflag.h"
 #include "math/vec3.h"
 
 class CsgCone : public CsgObject {
@@ -17,7 +18,7 @@ public:
             int32_t secondCount = 1);
 
     CsgObject* clone() const override { return new CsgCone(*this); }
-    SpaceNodePtr build(CsgTime* times) override;
+    SpaceNodePtr buildTree(const BuildRun& run) override;
     bool isSolid() const override { return true; }
 
     Vec3 base;
@@ -29,5 +30,5 @@ public:
     int32_t secondCount;
 
 private:
-    bool warned = false; // a degenerate object warns once, however often it is built
+    OnceFlag warned; // a degenerate object warns once, however often it is built
 };

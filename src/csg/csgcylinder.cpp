@@ -26,17 +26,17 @@ CsgCylinder::CsgCylinder(CsgObject* parent, const Vec3& base, const Vec3& cap, d
     CsgChecks::requireAtMost("cylinder", "segment count", segments, MAX_SEGMENTS);
 }
 
-SpaceNodePtr CsgCylinder::build(CsgTime* times)
+SpaceNodePtr CsgCylinder::buildTree(const BuildRun& run)
 {
+    CsgTime* times = run.times();
     Stopwatch watch;
     double length = 0.0;
     const MatrixPair placement = axisPlacement(base, cap, transform(), length);
     FaceList faces;
     if (segments >= 3) {
         faces = cylinderFaces(0, radius, radius, segments, 0.0, length, true);
-    } else if (!warned) {
+    } else if (warned.first()) {
         // Fewer than three segments enclose nothing.
-        warned = true;
         CsgChecks::warn(formatString("cylinder from %s to %s with %d segments has no faces; it adds no geometry.",
                                      CsgChecks::vectorText(base).c_str(), CsgChecks::vectorText(cap).c_str(),
                                      static_cast<int>(segments)));

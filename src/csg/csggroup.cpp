@@ -27,23 +27,15 @@ void rebuildIfSparse(SpaceNodePtr& t, Stopwatch& watch, CsgTime* times)
     CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
 }
 
-// Depth of the group builds in progress; a chain of declarations that wrap
-// one another can nest far deeper than the parser's statement limit.
-int buildDepth = 0;
-
-struct BuildDepthGuard {
-    BuildDepthGuard()
-    {
-        if (buildDepth >= CsgGroup::MAX_BUILD_DEPTH)
-            throw std::runtime_error(formatString(
-                "CSG groups nested deeper than %d levels (through groups and object references)",
-                CsgGroup::MAX_BUILD_DEPTH));
-        ++buildDepth;
-    }
-    ~BuildDepthGuard() { --buildDepth; }
-    BuildDepthGuard(const BuildDepthGuard&) = delete;
-    BuildDepthGuard& operator=(const BuildDepthGuard&) = delete;
-};
+// A chain of declarations that wrap one another can nest group builds far
+// deeper than the parser's statement limit.
+void requireDepthBelowLimit(const BuildRun& run)
+{
+    if (run.depth() >= CsgGroup::MAX_BUILD_DEPTH)
+        throw std::runtime_error(formatString(
+            "CSG groups nested deeper than %d levels (through groups and object references)",
+            CsgGroup::MAX_BUILD_DEPTH));
+}
 
 bool isPartition(const SpaceNodePtr& t)
 {
@@ -53,7 +45,7 @@ bool isPartition(const SpaceNodePtr& t)
 } // namespace
 
 CsgGroup::CsgGroup(const CsgGroup& other)
-    : CsgObject(other), tree(other.tree), type(other.type)
+    : CsgObject(other), type(other.type), cache_(other.cache_)
 {
     objects.reserve(other.objects.size());
     for (const auto& child : other.objects)
@@ -67,15 +59,19 @@ CsgGroup::~CsgGroup()
     objects.clear();
     while (!declared.empty())
         declared.pop_back();
-    tree = SpaceNodePtr();
 }
 
-SpaceNodePtr CsgGroup::build(CsgTime* times)
+SpaceNodePtr CsgGroup::buildTree(const BuildRun& run)
 {
-    if (tree)
-        return tree;
+    return cache_.get([&] { return buildUncached(run); });
+}
 
-    const BuildDepthGuard depth;
+SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
+{
+    requireDepthBelowLimit(run);
+    const BuildRun inner = run.nested();
+    CsgTime* times = run.times();
+    MergeLog& log = run.log();
     Stopwatch watch;
     FF_ASSERT((type != CsgObject::CSG_INVERSE && type != CsgObject::CSG_RECONSTRUCT) || objects.size() <= 1,
               "more than one child object not allowed for 'inverse' or '_reconstruct'");
@@ -83,7 +79,7 @@ SpaceNodePtr CsgGroup::build(CsgTime* times)
     std::vector<SpaceNodePtr> trees;
     trees.reserve(objects.size());
     for (const auto& child : objects) {
-        SpaceNodePtr t = child->build(times);
+        SpaceNodePtr t = child->build(inner);
         if (t)
             trees.push_back(std::move(t));
     }
@@ -106,21 +102,21 @@ SpaceNodePtr CsgGroup::build(CsgTime* times)
         if (n > 1) {
             SpaceNodePtr acc = trees[1];
             for (size_t i = 2; i < n && acc; ++i) {
-                acc = CsgUtil::mergeByType(CSG_UNION, acc, trees[i]);
+                acc = CsgUtil::mergeByType(CSG_UNION, acc, trees[i], log);
                 rebuildIfSparse(acc, watch, times);
             }
             // Should the union of the subtracted solids ever come out
             // missing, nothing is subtracted.
             if (acc) {
                 SpaceTree::invert(acc);
-                result = CsgUtil::mergeByType(CSG_INTERSECTION, result, acc);
+                result = CsgUtil::mergeByType(CSG_INTERSECTION, result, acc, log);
             }
         }
         CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());
     } else {
         watch.restart();
         for (size_t i = 1; i < n && result; ++i) {
-            result = CsgUtil::mergeByType(type, result, trees[i]);
+            result = CsgUtil::mergeByType(type, result, trees[i], log);
             rebuildIfSparse(result, watch, times);
         }
         CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());
@@ -132,6 +128,5 @@ SpaceNodePtr CsgGroup::build(CsgTime* times)
         CsgTimes::add(times, &CsgTime::transformMs, watch.elapsed());
     }
 
-    tree = result;
-    return tree;
+    return result;
 }

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "csg/csgobject.h"
+#include "csg/treecache.h"
 
 // A CSG operation over an ordered list of children. Builds once and caches
-// the result.
+// the result (a group without geometry builds again each time).
 class CsgGroup : public CsgObject {
 public:
     // Builds of groups nested inside one another (directly or through
@@ -23,7 +24,7 @@ public:
 
     CsgObject* clone() const override { return new CsgGroup(*this); }
     bool isSceneSetting() const override { return false; }
-    SpaceNodePtr build(CsgTime* times) override;
+    SpaceNodePtr buildTree(const BuildRun& run) override;
     bool isSolid() const override { return false; }
     bool isLeaf() const override { return false; }
 
@@ -37,8 +38,15 @@ public:
     void adoptDeclared(std::unique_ptr<CsgObject> object) { declared.push_back(std::move(object)); }
     void adoptDeclared(CsgObject* object) { declared.emplace_back(object); }
 
-    SpaceNodePtr tree;
+    // The built tree, or null before the first build that gave one.
+    SpaceNodePtr cachedTree() const { return cache_.tree(); }
+
     std::vector<std::unique_ptr<CsgObject>> objects;
     int32_t type;
     std::vector<std::unique_ptr<CsgObject>> declared;
+
+private:
+    SpaceNodePtr buildUncached(const BuildRun& run);
+
+    TreeCache cache_;
 };

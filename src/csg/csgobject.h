@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "csg/buildrun.h"
 #include "csg/csgtime.h"
 #include "csg/csgtransform.h"
 #include "math/matrixpair.h"
@@ -59,8 +60,11 @@ public:
     // Composite of `transforms` in list order (first written, first applied).
     virtual MatrixPair transform() const;
     // The object's tree, or a null handle when it has none. Adds the time
-    // spent to counters of `times` (which may be null).
-    virtual SpaceNodePtr build(CsgTime* times) { (void)times; return SpaceNodePtr(); }
+    // spent to counters of the run's times (which may be null); its merges
+    // report to the run's log.
+    SpaceNodePtr build(const BuildRun& run) { return buildTree(run); }
+    // With the process's standard merge log.
+    SpaceNodePtr build(CsgTime* times) { return buildTree(BuildRun(times)); }
     virtual bool isSolid() const { return false; }
     virtual bool isLeaf() const { return true; }
 
@@ -69,5 +73,15 @@ public:
     void addTransform(CsgTransform* t) { transforms.emplace_back(t); }
 
     CsgObject* parent = nullptr; // stored and copied, never used for a decision
+
+protected:
+    // What build does, for each kind of object.
+    virtual SpaceNodePtr buildTree(const BuildRun& run)
+    {
+        (void)run;
+        return SpaceNodePtr();
+    }
+
+public:
     std::vector<std::unique_ptr<CsgTransform>> transforms;
 };

@@ -8,9 +8,7 @@ CsgRef::CsgRef(CsgObject* parent, CsgObject* target) : CsgObject(parent), target
         throw std::runtime_error("CsgObjectRef::<constructor> ref cannot be null");
 }
 
-SpaceNodePtr CsgRef::build(CsgTime* times)
+SpaceNodePtr CsgRef::buildTree(const BuildRun& run)
 {
-    if (!cachedTree)
-        cachedTree = target->build(times);
-    return cachedTree;
+    return cache_.get([&] { return target->build(run); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "csg/csgobject.h"
+#include "csg/treecache.h"
 
 // A use of a declared object. The target is not owned and must outlive the
 // reference; its tree is built once and cached here.
@@ -15,10 +16,17 @@ public:
     CsgObject* clone() const override { return new CsgRef(*this); }
     bool isSceneSetting() const override { return false; }
     MatrixPair transform() const override { return target->transform(); }
-    SpaceNodePtr build(CsgTime* times) override;
     bool isSolid() const override { return target->isSolid(); }
     bool isLeaf() const override { return target->isLeaf(); }
 
+    // The target's tree once built through this reference, else null.
+    SpaceNodePtr cachedTree() const { return cache_.tree(); }
+
     CsgObject* target;
-    SpaceNodePtr cachedTree;
+
+protected:
+    SpaceNodePtr buildTree(const BuildRun& run) override;
+
+private:
+    TreeCache cache_;
 };

@@ -23,15 +23,15 @@ CsgSphere::CsgSphere(CsgObject* parent, const Vec3& centre, double radius, int32
     CsgChecks::requireAtMost("sphere", "resolution", resolution, MAX_RESOLUTION);
 }
 
-SpaceNodePtr CsgSphere::build(CsgTime* times)
+SpaceNodePtr CsgSphere::buildTree(const BuildRun& run)
 {
+    CsgTime* times = run.times();
     Stopwatch watch;
     FaceListImpl faces;
     sphereFaces(0, faces, radius, resolution, resolution, true);
     CsgTimes::add(times, &CsgTime::meshingMs, watch.elapsed());
 
-    if (resolution < 3 && !warned) {
-        warned = true;
+    if (resolution < 3 && warned.first()) {
         CsgChecks::warn(formatString("sphere at %s with resolution %d has no faces; it adds no geometry.",
                                      CsgChecks::vectorText(centre).c_str(), static_cast<int>(resolution)));
     }

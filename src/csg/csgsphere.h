@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "csg/csgobject.h"
+#include "util/onceflag.h"
 #include "math/vec3.h"
 
 class CsgSphere : public CsgObject {
@@ -19,7 +20,7 @@ public:
               int32_t resolution = DEFAULT_RESOLUTION);
 
     CsgObject* clone() const override { return new CsgSphere(*this); }
-    SpaceNodePtr build(CsgTime* times) override;
+    SpaceNodePtr buildTree(const BuildRun& run) override;
     bool isSolid() const override { return true; }
 
     Vec3 centre;
@@ -27,5 +28,5 @@ public:
     int32_t resolution;
 
 private:
-    bool warned = false; // a degenerate object warns once, however often it is built
+    OnceFlag warned; // a degenerate object warns once, however often it is built
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "space/mergelog.h"
 #include "space/spacenode.h"
 
 // Maps group operations onto the tree merge. Inputs are shared, not consumed.
@@ -9,11 +10,14 @@ namespace CsgUtil {
 
 // Merge codes: 1 union, 2 intersection, 3 difference (a minus b). Any other
 // code is refused with "CsgUtil::merge() : unsupported operation".
-SpaceNodePtr merge(int32_t code, const SpaceNodePtr& a, const SpaceNodePtr& b);
+// The merges report to the log.
+SpaceNodePtr merge(int32_t code, const SpaceNodePtr& a, const SpaceNodePtr& b,
+                   MergeLog& log = MergeLog::standard());
 
 // Maps a group type (CSG_INTERSECTION, CSG_DIFFERENCE, CSG_SYMMETRIC_DIFFERENCE,
 // anything else as union) to its merge code and merges.
-SpaceNodePtr mergeByType(int32_t type, const SpaceNodePtr& a, const SpaceNodePtr& b);
+SpaceNodePtr mergeByType(int32_t type, const SpaceNodePtr& a, const SpaceNodePtr& b,
+                         MergeLog& log = MergeLog::standard());
 
 // True when more than half of the tree's partitions hold no faces (beyond
 // the tolerance): such a tree is worth rebuilding from its boundary.

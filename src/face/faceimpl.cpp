@@ -19,9 +19,9 @@
 
 namespace {
 
-ObjectCounter& faceCounter()
+LiveObjectCounter& faceCounter()
 {
-    static ObjectCounter& counter = ObjectCounts::counter("FaceImpl");
+    static LiveObjectCounter& counter = ObjectCounts::counter("FaceImpl");
     return counter;
 }
 
@@ -49,7 +49,7 @@ FaceImpl::FaceImpl(int faceid, std::vector<Vertex> vertices, const Plane& plane)
 }
 
 FaceImpl::FaceImpl(const FaceImpl& other)
-    : plane_(other.plane_), faceid_(other.faceid_), refcount_(0), vertices_(other.vertices_)
+    : plane_(other.plane_), faceid_(other.faceid_), vertices_(other.vertices_)
 {
     ObjectCounts::created(faceCounter());
 }
@@ -61,7 +61,7 @@ FaceImpl::~FaceImpl()
 
 void FaceImpl::assertUnshared(const char* message) const
 {
-    FF_ASSERT(refcount_ == 0, message);
+    FF_ASSERT(refcount_.unshared(), message);
 }
 
 void FaceImpl::addVertex(const Vertex& vertex)
@@ -356,7 +356,7 @@ FaceImpl& Face::detach()
 FaceImpl& Face::edit()
 {
     FF_ASSERT(p_ != nullptr, "Face::edit() : face is null");
-    FF_ASSERT(p_->refcount_ == 0, "Face::edit() : face is shared");
+    FF_ASSERT(p_->refcount_.unshared(), "Face::edit() : face is shared");
     return *p_;
 }
 

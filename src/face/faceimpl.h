@@ -48,7 +48,7 @@ public:
     const Plane& plane() const { return plane_; }
     int faceid() const { return faceid_; }
     // Holders beyond the first: 0 means exactly one holder.
-    int refcount() const { return refcount_; }
+    int refcount() const { return refcount_.value(); }
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const Vertex& vertex(std::size_t i) const { return vertices_[i]; }
     std::size_t vertexCount() const { return vertices_.size(); }
@@ -115,7 +115,7 @@ private:
 
     Plane plane_;
     std::int32_t faceid_ = 0;
-    std::int32_t refcount_ = 0;
+    RefCount refcount_;
     std::vector<Vertex> vertices_;
 };
 

@@ -55,7 +55,7 @@ public:
     const_iterator end() const { return faces_.end(); }
     const std::vector<Face>& faces() const { return faces_; }
     // Holders beyond the first: 0 means exactly one holder.
-    int refcount() const { return refcount_; }
+    int refcount() const { return refcount_.value(); }
 
     // ---- queries ----
     // The plane of the first face; an assertion failure on an empty list.
@@ -100,7 +100,7 @@ private:
     friend class SharedHandleT<FaceListImpl>;
 
     std::vector<Face> faces_;
-    std::int32_t refcount_ = 0;
+    RefCount refcount_;
 };
 
 template <>

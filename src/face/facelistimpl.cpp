@@ -20,15 +20,15 @@ FaceListImpl::FaceListImpl(const FaceListImpl& other)
 
 FaceListImpl::FaceListImpl(FaceListImpl&& other)
 {
-    FF_ASSERT(other.refcount_ == 0, "FaceListImpl : moving from a shared list");
+    FF_ASSERT(other.refcount_.unshared(), "FaceListImpl : moving from a shared list");
     faces_.swap(other.faces_);
 }
 
 FaceListImpl& FaceListImpl::operator=(FaceListImpl&& other)
 {
     if (this != &other) {
-        FF_ASSERT(other.refcount_ == 0, "FaceListImpl : moving from a shared list");
-        FF_ASSERT(refcount_ == 0, "FaceListImpl : moving into a shared list");
+        FF_ASSERT(other.refcount_.unshared(), "FaceListImpl : moving from a shared list");
+        FF_ASSERT(refcount_.unshared(), "FaceListImpl : moving into a shared list");
         faces_ = std::move(other.faces_);
         other.faces_.clear();
     }
@@ -241,7 +241,7 @@ void FaceListImpl::writeXml(std::string& text, int depth) const
 FaceListImpl& FaceList::edit()
 {
     FF_ASSERT(p_ != nullptr, "FaceList::edit() : list is null");
-    FF_ASSERT(p_->refcount_ == 0, "FaceList::edit() : list is shared");
+    FF_ASSERT(p_->refcount_.unshared(), "FaceList::edit() : list is shared");
     return *p_;
 }
 

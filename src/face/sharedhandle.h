@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "util/refcount.h"
+
 // The handle shared by faces and face lists: one pointer to an object that
-// carries an intrusive `refcount_` (the number of holders beyond the first).
+// carries an intrusive RefCount `refcount_` (the number of holders beyond the
+// first).
 // Copying a handle adds a holder, releasing one removes it, and the release
 // that finds the count at 0 destroys the object. Access is read-only; the
 // derived handle decides how its holders get to change the object.
@@ -16,14 +19,14 @@ public:
     SharedHandleT(const SharedHandleT& other) noexcept : p_(other.p_)
     {
         if (p_)
-            ++p_->refcount_;
+            p_->refcount_.add();
     }
     SharedHandleT(SharedHandleT&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
     SharedHandleT& operator=(const SharedHandleT& other) noexcept
     {
         if (p_ != other.p_) {
             if (other.p_)
-                ++other.p_->refcount_;
+                other.p_->refcount_.add();
             release();
             p_ = other.p_;
         }
@@ -55,7 +58,7 @@ public:
 protected:
     void release() noexcept
     {
-        if (p_ && p_->refcount_-- == 0)
+        if (p_ && p_->refcount_.drop())
             destroy(p_);
     }
     // Out of line, which also keeps the compiler from mistaking later reads

@@ -52,6 +52,9 @@ struct PlaneT {
     }
     math::Sign sideSingle(const Vec3& p) const { return math::sign(distanceSingle(p)); }
 
+    // Divides all four coefficients by the normal's length, given squared.
+    void scaleToUnit(double squaredLength);
+
     // Negated coefficients, normalised.
     PlaneT opposite() const;
 
@@ -144,11 +147,17 @@ void PlaneT<T>::normalize()
         return;
     if (math::eq(s, 0.0))
         throw std::runtime_error(plane_detail::NORMALIZE_INVALID);
-    const double k = 1.0 / std::sqrt(s);
-    a = static_cast<T>(da * k);
-    b = static_cast<T>(db * k);
-    c = static_cast<T>(dc * k);
-    d = static_cast<T>(ddd * k);
+    scaleToUnit(s);
+}
+
+template <class T>
+void PlaneT<T>::scaleToUnit(double squaredLength)
+{
+    const double k = 1.0 / std::sqrt(squaredLength);
+    a = static_cast<T>(a * k);
+    b = static_cast<T>(b * k);
+    c = static_cast<T>(c * k);
+    d = static_cast<T>(d * k);
 }
 
 template <class T>
@@ -272,8 +281,17 @@ void PlaneT<T>::transform(const MatrixPair& pair)
     FF_ASSERT(std::isfinite(p.a) && std::isfinite(p.b) && std::isfinite(p.c) && std::isfinite(p.d),
               plane_detail::NORMALIZE_INVALID);
     const T s = p.a * p.a + p.b * p.b + p.c * p.c;
-    if (!(s == T(1) || math::eq(s, T(1))))
-        p.normalize();
+    if (!(s == T(1) || math::eq(s, T(1)))) {
+        // An invertible transform never takes a normal to zero, however short
+        // it makes it (a scale by 400 leaves 1/400^2 here, below the
+        // tolerance): only an exactly vanished normal is invalid.
+        const double ds = static_cast<double>(p.a) * p.a + static_cast<double>(p.b) * p.b +
+                          static_cast<double>(p.c) * p.c;
+        if (ds == 0.0)
+            throw std::runtime_error(plane_detail::NORMALIZE_INVALID);
+        if (!math::eq(ds, 1.0))
+            p.scaleToUnit(ds);
+    }
     *this = p;
 }
 

@@ -1,16 +1,11 @@
 #pragma once
 
-// The clean boundary of a finished space tree as triangles of a mesh and as
-// an OBJ file (the --clean output).
+// The clean output's triangles for the caller of a conversion.
 
-#include <string>
-
+#include "mesh/indexedmesh.h"
 #include "output/mesh.h"
-#include "space/spacenode.h"
 
-// Cleans the tree's boundary (welded, T-junctions split, coplanar fragments
-// rejoined and triangulated, touching sheets separated), writes it as an OBJ
-// file in the default layout (one group "object", flat normals, smoothing
-// off) and appends its triangles to mesh. A null tree or a leaf writes an
-// empty group. Raises the errors of writeObjFile.
-void writeCleanTreeAsObj(const SpaceNodePtr& tree, const std::string& path, Mesh& mesh);
+// Appends each polygon of the mesh as its fan triangles (a triangle mesh
+// appends each triangle once), with the corners' positions, normals and
+// texture coordinates.
+void appendMeshTriangles(const IndexedMesh& indexed, Mesh& mesh);

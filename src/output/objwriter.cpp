@@ -1,20 +1,18 @@
-// OBJ writer. Building a group walks each face's vertices and looks up their
-// texture coordinates, the face's plane normal and the position in the group's
-// three tolerant pools; each corner stores the three indices. Writing then
-// prints the group header, the smoothing line, the pooled values in pool order
-// (coordinates as "%.6f" of the float widened to double) and one "f" line per
-// face, skipping a corner that repeats the position of the corner before it.
-// Text is assembled in a buffer and handed to the stream in large pieces.
+// OBJ writer. A group prints its header, the smoothing line, the pooled values
+// in pool order (coordinates as "%.6f" of the float widened to double) and one
+// "f" line per polygon, skipping a corner that repeats the position of the
+// corner before it. Text is assembled in a buffer and handed to the stream in
+// large pieces.
 
 #include "output/objwriter.h"
 
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <stdexcept>
+#include <span>
 #include <system_error>
+
+#include "output/outputfile.h"
 
 namespace {
 
@@ -41,31 +39,30 @@ void appendInt(std::string& text, long long value)
     text.append(buffer, result.ptr);
 }
 
-void appendCorner(std::string& text, const ObjWriteOptions& options, const ObjCorner& corner)
+void appendCorner(std::string& text, const ObjWriteOptions& options, const MeshCorner& corner)
 {
     if (options.positions)
         appendInt(text, static_cast<long long>(corner.position) + 1);
     text += '/';
     if (options.texcoords)
-        appendInt(text, static_cast<long long>(corner.texture) + 1);
+        appendInt(text, static_cast<long long>(corner.texcoord) + 1);
     if (options.normals) {
         text += '/';
         appendInt(text, static_cast<long long>(corner.normal) + 1);
     }
 }
 
-void appendFaceLine(std::string& text, const ObjWriteOptions& options, const ObjFace& face)
+void appendFaceLine(std::string& text, const ObjWriteOptions& options, std::span<const MeshCorner> corners)
 {
-    const auto& corners = face.corners;
     if (corners.empty())
         return;
     const std::size_t start = text.size();
     text += 'f';
     const std::size_t n = corners.size();
-    const ObjCorner* previous = nullptr;
+    const MeshCorner* previous = nullptr;
     std::size_t written = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        const ObjCorner& corner = corners[options.reverse ? n - 1 - k : k];
+        const MeshCorner& corner = corners[options.reverse ? n - 1 - k : k];
         if (previous != nullptr && previous->position == corner.position)
             continue;
         text += ' ';
@@ -90,12 +87,32 @@ void flushIfFull(std::string& text, std::ostream& out)
     }
 }
 
-void appendGroup(std::string& text, std::ostream& out, const ObjGroup& group,
-                 const ObjWriteOptions& options, int number)
+template <std::size_t K>
+void appendValues(std::string& text, std::ostream& out, const char* label, const char* end,
+                  const std::vector<std::array<float, K>>& values)
 {
-    if (!group.name.empty()) {
+    for (const auto& value : values) {
+        text += label;
+        for (std::size_t i = 0; i < K; ++i) {
+            if (i != 0)
+                text += ' ';
+            appendFixed(text, value[i]);
+        }
+        text += end;
+        flushIfFull(text, out);
+    }
+}
+
+} // namespace
+
+void writeObjGroup(std::ostream& out, const IndexedMesh& mesh, const std::string& name,
+                   const ObjWriteOptions& options, int number)
+{
+    std::string text;
+    text.reserve(FLUSH_SIZE + 1024);
+    if (!name.empty()) {
         text += "g ";
-        text += group.name;
+        text += name;
         text += "\n\n";
     }
     if (!options.smoothing) {
@@ -105,135 +122,25 @@ void appendGroup(std::string& text, std::ostream& out, const ObjGroup& group,
         appendInt(text, number);
         text += "\n\n";
     }
-    if (options.positions) {
-        for (const auto& p : group.positions.values()) {
-            text += "v  ";
-            appendFixed(text, p[0]);
-            text += ' ';
-            appendFixed(text, p[1]);
-            text += ' ';
-            appendFixed(text, p[2]);
-            text += '\n';
-            flushIfFull(text, out);
-        }
-    }
-    if (options.normals) {
-        for (const auto& n : group.normals.values()) {
-            text += "vn ";
-            appendFixed(text, n[0]);
-            text += ' ';
-            appendFixed(text, n[1]);
-            text += ' ';
-            appendFixed(text, n[2]);
-            text += '\n';
-            flushIfFull(text, out);
-        }
-    }
-    if (options.texcoords) {
-        for (const auto& t : group.texcoords.values()) {
-            text += "vt ";
-            appendFixed(text, t[0]);
-            text += ' ';
-            appendFixed(text, t[1]);
-            text += " \n";
-            flushIfFull(text, out);
-        }
-    }
+    if (options.positions)
+        appendValues(text, out, "v  ", "\n", mesh.positions);
+    if (options.normals)
+        appendValues(text, out, "vn ", "\n", mesh.normals);
+    if (options.texcoords)
+        appendValues(text, out, "vt ", " \n", mesh.texcoords);
     text += '\n';
-    for (const auto& face : group.faces) {
-        appendFaceLine(text, options, *face);
+    const std::size_t count = mesh.polygonCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        appendFaceLine(text, options, mesh.polygon(i));
         flushIfFull(text, out);
     }
     text += "# ";
-    appendInt(text, static_cast<long long>(group.faces.size()));
+    appendInt(text, static_cast<long long>(count));
     text += " faces\n\n";
-}
-
-} // namespace
-
-void ObjFace::write(const ObjWriteOptions& options, std::ostream& out) const
-{
-    std::string text;
-    appendFaceLine(text, options, *this);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-void ObjGroup::addFaces(const FaceList& list)
+void writeObjFile(const std::string& path, const ObjWriteOptions& options, const IndexedMesh& mesh)
 {
-    if (!list)
-        return;
-    for (const Face& face : *list) {
-        auto record = std::make_unique<ObjFace>();
-        addFace(face, *record);
-        faces.push_back(std::move(record));
-    }
-}
-
-void ObjGroup::addFace(const Face& face, ObjFace& target)
-{
-    if (!face || face->vertexCount() == 0)
-        return;
-    // Every corner carries the plane's normal. Only normal lookups change the
-    // normal pool, so one lookup per face gives each corner the index that a
-    // lookup per corner would.
-    const Plane& plane = face->plane();
-    const std::int32_t normal = normals.indexOf({plane.a, plane.b, plane.c});
-    target.corners.reserve(target.corners.size() + face->vertexCount());
-    for (const Vertex& vertex : face->vertices()) {
-        ObjCorner corner;
-        corner.texture = texcoords.indexOf({vertex.u, vertex.v});
-        corner.normal = normal;
-        corner.position = positions.indexOf({vertex.x, vertex.y, vertex.z});
-        target.corners.push_back(corner);
-    }
-}
-
-void ObjGroup::write(const ObjWriteOptions& options, int number, std::ostream& out) const
-{
-    std::string text;
-    text.reserve(FLUSH_SIZE + 1024);
-    appendGroup(text, out, *this, options, number);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-ObjGroup& ObjModel::addGroup(const char* name, const FaceList& list)
-{
-    return addGroup(std::string(name != nullptr ? name : ""), list);
-}
-
-ObjGroup& ObjModel::addGroup(const std::string& name, const FaceList& list)
-{
-    auto group = std::make_unique<ObjGroup>();
-    group->name = name;
-    group->addFaces(list);
-    groups.push_back(std::move(group));
-    return *groups.back();
-}
-
-void ObjModel::write(const ObjWriteOptions& options, std::ostream& out) const
-{
-    int number = 1;
-    for (const auto& group : groups)
-        group->write(options, number++, out);
-}
-
-void writeObjFile(const std::string& path, const ObjWriteOptions& options, FaceList faces)
-{
-    std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out.is_open())
-        throw std::runtime_error("unable to open output file");
-
-    ObjModel model;
-    model.addGroup("object", faces);
-    faces = FaceList(); // the model holds all it needs
-    model.write(options, out);
-    out.close();
-    if (out.fail()) {
-        // A truncated mesh is worse than none: drop it, but never touch a
-        // device or anything else that is not a plain file.
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec))
-            std::filesystem::remove(path, ec);
-        throw std::runtime_error("unable to write output file");
-    }
+    writeOutputFile(path, [&](std::ostream& out) { writeObjGroup(out, mesh, "object", options, 1); });
 }

@@ -1,69 +1,32 @@
 #pragma once
 
-// Wavefront OBJ writer: a model of named groups, each group pooling its own
-// positions, normals and texture coordinates (tolerant de-duplication, indices
-// in order of first appearance) and holding one face record per polygon with
-// indices into those pools. Shading is flat: every corner of a face gets the
-// normal of the face's plane.
+// Wavefront OBJ writer. A mesh is written as one named group: its pooled
+// positions, normals and texture coordinates, then one face line per polygon
+// with 1-based indices into those pools.
 
-#include <cstdint>
 #include <iosfwd>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "face/faceimpl.h"
-#include "face/facelist.h"
-#include "output/objpool.h"
+#include "mesh/indexedmesh.h"
 
 struct ObjWriteOptions {
     bool positions = true;   // "v" lines and position indices
     bool normals = true;     // "vn" lines and normal indices
     bool texcoords = true;   // "vt" lines and texture indices
-    bool smoothing = false;  // see ObjGroup::write
-    bool reverse = false;    // corners of each face written last to first
+    bool smoothing = false;  // see writeObjGroup
+    bool reverse = false;    // corners of each polygon written last to first
 };
 
-// 0-based indices into the pools of the face's group.
-struct ObjCorner {
-    std::int32_t position = 0;
-    std::int32_t normal = 0;
-    std::int32_t texture = 0;
-};
+// Writes the mesh as a group: "g name" unless the name is empty, the
+// smoothing line ("s off" without smoothing, "s <number>" with smoothing but
+// no normals, none with both), the pools, one "f" line per polygon and the
+// "# N faces" line, which counts every polygon. A corner that repeats the
+// position of the corner before it is written once; a polygon left with fewer
+// than three corners (or with none) writes no line. number is the group's
+// 1-based place in its file.
+void writeObjGroup(std::ostream& out, const IndexedMesh& mesh, const std::string& name,
+                   const ObjWriteOptions& options, int number);
 
-struct ObjFace {
-    std::vector<ObjCorner> corners;
-
-    // One "f" line; nothing for a face without corners. Consecutive corners at
-    // the same position are written once.
-    void write(const ObjWriteOptions& options, std::ostream& out) const;
-};
-
-struct ObjGroup {
-    std::string name;
-    ObjPool<3> positions;
-    ObjPool<3> normals;
-    ObjPool<2> texcoords;
-    std::vector<std::unique_ptr<ObjFace>> faces;
-
-    void addFaces(const FaceList& list);
-    void addFace(const Face& face, ObjFace& target);
-
-    // number is the group's 1-based place in its model.
-    void write(const ObjWriteOptions& options, int number, std::ostream& out) const;
-};
-
-struct ObjModel {
-    std::vector<std::unique_ptr<ObjGroup>> groups;
-
-    // A null name counts as empty.
-    ObjGroup& addGroup(const char* name, const FaceList& list);
-    ObjGroup& addGroup(const std::string& name, const FaceList& list);
-
-    void write(const ObjWriteOptions& options, std::ostream& out) const;
-};
-
-// Writes the faces as one group named "object". Raises "unable to open output
-// file" when the file cannot be created, and "unable to write output file" when
-// writing or closing it fails (the incomplete file is then removed).
-void writeObjFile(const std::string& path, const ObjWriteOptions& options, FaceList faces);
+// Writes the mesh as a file of one group named "object". Raises the errors of
+// writeOutputFile.
+void writeObjFile(const std::string& path, const ObjWriteOptions& options, const IndexedMesh& mesh);

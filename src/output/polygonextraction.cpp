@@ -1,9 +1,8 @@
-// The boundary of a finished space tree as triangles of a mesh and as an OBJ
-// file, in the pre-order of the boundary extraction.
+// The boundary of a finished space tree as triangles of a mesh, in the
+// pre-order of the boundary extraction.
 
 #include "output/polygonextraction.h"
 
-#include "output/objwriter.h"
 #include "space/boundaryextraction.h"
 #include "space/spacepartition.h"
 
@@ -15,15 +14,4 @@ void appendTreeToMesh(const SpaceNodePtr& tree, Mesh& mesh)
         if (node.partition.opposite())
             appendTriangles(*node.partition.opposite(), mesh);
     });
-}
-
-void writeTreeAsObj(const SpaceNodePtr& tree, const std::string& path)
-{
-    ObjWriteOptions options;
-    options.positions = true;
-    options.normals = true;
-    options.texcoords = true;
-    options.smoothing = false;
-    options.reverse = false;
-    writeObjFile(path, options, collectBoundaryFaces(tree));
 }

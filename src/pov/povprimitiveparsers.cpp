@@ -2,13 +2,11 @@
 
 #include <vector>
 
-#include "csg/csgbox.h"
 #include "csg/csgcone.h"
 #include "csg/csgcylinder.h"
 #include "csg/csgnull.h"
-#include "csg/csgpyramid.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csgsphere.h"
-#include "csg/csgwedge.h"
 #include "pov/povcontext.h"
 #include "pov/povscanner.h"
 

@@ -24,8 +24,6 @@
 #include "space/spacepartition.h"
 #include "util/formatstring.h"
 
-std::int32_t ascObjectCounter = 1;
-
 namespace {
 
 const char* const HEADER_FORMAT = "Named object: \"%s\"\r\nTri-mesh, Vertices: %d Faces: %d\r\nVertex list:\r\n";
@@ -89,7 +87,8 @@ void addTriangles(const FaceList& list, std::vector<Triangle>& triangles)
 
 } // namespace
 
-void writeAscObject(const SpacePartition& node, const std::string& name, std::ostream& out)
+void writeAscObject(const SpacePartition& node, const std::string& name, std::ostream& out,
+                    AscNumbering& numbering)
 {
     std::vector<Triangle> triangles;
     addTriangles(node.partition.parallel(), triangles);
@@ -126,7 +125,7 @@ void writeAscObject(const SpacePartition& node, const std::string& name, std::os
         writeLine(out, line);
     }
 
-    const std::int32_t smoothing = ascObjectCounter++;
+    const std::int32_t smoothing = numbering.take();
 
     if (faces.empty())
         return;
@@ -149,7 +148,8 @@ void writeAscObject(const SpacePartition& node, const std::string& name, std::os
     }
 }
 
-void writeAscNode(const SpaceNodePtr& node, const std::string& name, std::ostream& out)
+void writeAscNode(const SpaceNodePtr& node, const std::string& name, std::ostream& out,
+                  AscNumbering& numbering)
 {
     struct Pending {
         const ISpaceNode* node;
@@ -170,7 +170,7 @@ void writeAscNode(const SpaceNodePtr& node, const std::string& name, std::ostrea
             path += top.step;
 
         if (const SpacePartition* partition = top.node->asPartition()) {
-            writeAscObject(*partition, path, out);
+            writeAscObject(*partition, path, out, numbering);
             if (partition->positive)
                 stack.push_back({partition->positive.get(), path.size(), 'P'});
             if (partition->negative)
@@ -181,19 +181,19 @@ void writeAscNode(const SpaceNodePtr& node, const std::string& name, std::ostrea
     }
 }
 
-void writeAscTree(const SpaceNodePtr& tree, std::ostream& out)
+void writeAscTree(const SpaceNodePtr& tree, std::ostream& out, AscNumbering& numbering)
 {
     out << "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\n";
     out.flush();
-    writeAscNode(tree, "root", out);
+    writeAscNode(tree, "root", out, numbering);
 }
 
-bool writeAscFile(const SpaceNodePtr& tree, const std::string& path)
+bool writeAscFile(const SpaceNodePtr& tree, const std::string& path, AscNumbering& numbering)
 {
     std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out.is_open())
         return false;
-    writeAscTree(tree, out);
+    writeAscTree(tree, out, numbering);
     out.close();
     return !out.fail();
 }

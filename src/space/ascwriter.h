@@ -6,6 +6,7 @@
 // names spell the path from the root ("root", then "N" for a negative child,
 // "P" for a positive one).
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -14,21 +15,36 @@
 
 class SpacePartition;
 
-// The smoothing group of the next partition object; starts at 1 and rises for
-// the whole process, across files.
-extern std::int32_t ascObjectCounter;
+// The smoothing groups of partition objects: they start at 1 and rise across
+// every file written with the same numbering (the merge logs of a run share
+// one).
+class AscNumbering {
+public:
+    AscNumbering() = default;
+    AscNumbering(const AscNumbering&) = delete;
+    AscNumbering& operator=(const AscNumbering&) = delete;
+
+    // The group of the next object.
+    std::int32_t peek() const { return next_.load(std::memory_order_relaxed); }
+    std::int32_t take() { return next_.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::int32_t> next_{1};
+};
 
 // Creates or replaces the file and writes the tree into it. Failures are not
 // reported as errors (the file is then missing or incomplete); the result only
 // says whether everything was written.
-bool writeAscFile(const SpaceNodePtr& tree, const std::string& path);
+bool writeAscFile(const SpaceNodePtr& tree, const std::string& path, AscNumbering& numbering);
 
 // The scene header and every object of the tree.
-void writeAscTree(const SpaceNodePtr& tree, std::ostream& out);
+void writeAscTree(const SpaceNodePtr& tree, std::ostream& out, AscNumbering& numbering);
 
 // One node under the given name and, for a partition, its subtrees (negative
 // before positive).
-void writeAscNode(const SpaceNodePtr& node, const std::string& name, std::ostream& out);
+void writeAscNode(const SpaceNodePtr& node, const std::string& name, std::ostream& out,
+                  AscNumbering& numbering);
 
 // One partition's own faces as one mesh; takes the next smoothing group.
-void writeAscObject(const SpacePartition& node, const std::string& name, std::ostream& out);
+void writeAscObject(const SpacePartition& node, const std::string& name, std::ostream& out,
+                    AscNumbering& numbering);

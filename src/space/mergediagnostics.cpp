@@ -45,21 +45,21 @@ unsigned hex(int n)
     return static_cast<unsigned>(n);
 }
 
-void logAsc(const SpaceNodePtr& tree, const std::string& name)
+void logAsc(MergeRun& run, const SpaceNodePtr& tree, const std::string& name)
 {
-    writeAscFile(tree, logPath(name));
+    writeAscFile(tree, logPath(name), run.log().asc());
 }
 
-void logAscIfPartition(const SpaceNodePtr& tree, const std::string& name)
+void logAscIfPartition(MergeRun& run, const SpaceNodePtr& tree, const std::string& name)
 {
     if (tree.partition() != nullptr)
-        logAsc(tree, name);
+        logAsc(run, tree, name);
 }
 
 // "%02x_%03x_p%04d" of the current merge, its step count and step p.
-std::string stepTag(int p)
+std::string stepTag(const MergeRun& run, int p)
 {
-    return formatString("%02x_%03x_p%04d", hex(SpaceTree::mergeCount), hex(SpaceTree::mergeStepCount), p);
+    return formatString("%02x_%03x_p%04d", hex(run.number()), hex(run.steps()), p);
 }
 
 // A lone node with the partition's faces: the plane's faces shown alone.
@@ -70,23 +70,21 @@ SpaceNodePtr planeNode(const Partition& partition)
 
 } // namespace
 
-void warnMismatch(const SpaceNodePtr& srn, const SpaceNodePtr& srp)
+void warnMismatch(MergeLog& log, const SpaceNodePtr& srn, const SpaceNodePtr& srp)
 {
-    if (SpaceTree::mismatchReported || !(isOutLeaf(srn) || isInLeaf(srp)))
+    if (!(isOutLeaf(srn) || isInLeaf(srp)) || !log.warnMismatch(debug::warnEachMismatch))
         return;
     print(debug::warnEachMismatch ? "\r\nWARNING: leaf and side mismatched.\r\n"
                                   : "\r\nWARNING: leaves and sides mismatched.\r\n");
-    SpaceTree::mismatchReported = !debug::warnEachMismatch;
 }
 
-void warnThinPlane(const Partition& partition)
+void warnThinPlane(MergeLog& log, const Partition& partition)
 {
-    if (SpaceTree::thinPlaneReported || !partition.parallel().hasFaces() ||
-        !partition.opposite().hasFaces())
+    if (!partition.parallel().hasFaces() || !partition.opposite().hasFaces() ||
+        !log.warnThinPlane(debug::warnEachThinPlane))
         return;
     print(debug::warnEachThinPlane ? "\r\nWARNING: infinitely thin plane found in merged object.\r\n"
                                    : "\r\nWARNING: infinitely thin plane(s) found in merged object.\r\n");
-    SpaceTree::thinPlaneReported = !debug::warnEachThinPlane;
 }
 
 bool writeXmlFile(const SpaceNodePtr& tree, const std::string& path)
@@ -100,15 +98,15 @@ bool writeXmlFile(const SpaceNodePtr& tree, const std::string& path)
     return !out.fail();
 }
 
-void logInputs(const SpaceNodePtr& a, const SpaceNodePtr& b)
+void logInputs(MergeRun& run, const SpaceNodePtr& a, const SpaceNodePtr& b)
 {
-    const unsigned n = hex(SpaceTree::mergeCount);
+    const unsigned n = hex(run.number());
     if (a) {
-        logAsc(a, formatString("merge%02x_ina.asc", n));
+        logAsc(run, a, formatString("merge%02x_ina.asc", n));
         writeXmlFile(a, logPath(formatString("merge%02x_ina.xml", n)));
     }
     if (b) {
-        logAsc(b, formatString("merge%02x_inb.asc", n));
+        logAsc(run, b, formatString("merge%02x_inb.asc", n));
         writeXmlFile(b, logPath(formatString("merge%02x_inb.xml", n)));
     }
 }
@@ -121,28 +119,27 @@ void noteLeafInputs(const SpaceNodePtr& a, const SpaceNodePtr& b)
         print("NOTE: tree B is a leaf at top level merge!");
 }
 
-void checkResult(const SpaceNodePtr& result)
+void checkResult(const MergeRun& run, const SpaceNodePtr& result)
 {
     if (!SpaceTree::consistent(result))
-        print(formatString("\r\nWARNING: result of merge %d fails consistency check\r\n",
-                           SpaceTree::mergeCount));
+        print(formatString("\r\nWARNING: result of merge %d fails consistency check\r\n", run.number()));
 }
 
-void logOutput(const SpaceNodePtr& result)
+void logOutput(MergeRun& run, const SpaceNodePtr& result)
 {
     if (!result)
         return;
-    const unsigned n = hex(SpaceTree::mergeCount);
-    logAsc(result, formatString("merge%02x_out.asc", n));
+    const unsigned n = hex(run.number());
+    logAsc(run, result, formatString("merge%02x_out.asc", n));
     writeXmlFile(result, logPath(formatString("merge%02x_out.xml", n)));
 }
 
-void logSplit(const SpaceSplit& sp, int p)
+void logSplit(MergeRun& run, const SpaceSplit& sp, int p)
 {
-    logAsc(SpaceNodePtr(new SpacePartition(sp)), formatString("p%04d.asc", p));
+    logAsc(run, SpaceNodePtr(new SpacePartition(sp)), formatString("p%04d.asc", p));
 }
 
-void checkStep(const SpaceNodePtr& a, const SpaceNodePtr& b, const SpaceSplit& sp,
+void checkStep(const MergeRun& run, const SpaceNodePtr& a, const SpaceNodePtr& b, const SpaceSplit& sp,
                const SpaceNodePtr& srn, const SpaceNodePtr& srp, int p)
 {
     const std::pair<const char*, const SpaceNodePtr*> trees[] = {
@@ -152,32 +149,32 @@ void checkStep(const SpaceNodePtr& a, const SpaceNodePtr& b, const SpaceSplit& s
     for (const auto& [name, tree] : trees)
         if (!SpaceTree::consistent(*tree))
             print(formatString("  > WARNING: %s at merge %s fails consistency check\r\n", name,
-                               stepTag(p).c_str()));
+                               stepTag(run, p).c_str()));
 }
 
-void logStep(const SpaceNodePtr& a, const SpaceSplit& sp, const SpaceNodePtr& srn,
+void logStep(MergeRun& run, const SpaceNodePtr& a, const SpaceSplit& sp, const SpaceNodePtr& srn,
              const SpaceNodePtr& srp, int p)
 {
     const SpacePartition& pa = *a.partition();
-    const std::string tagText = stepTag(p);
+    const std::string tagText = stepTag(run, p);
     const char* tag = tagText.c_str();
-    logAscIfPartition(pa.negative, formatString("__inan%s.asc", tag));
-    logAscIfPartition(pa.positive, formatString("__inap%s.asc", tag));
-    logAscIfPartition(sp.negative, formatString("__inbn%s.asc", tag));
-    logAscIfPartition(sp.positive, formatString("__inbp%s.asc", tag));
-    logAscIfPartition(srn, formatString("__outn%s.asc", tag));
-    logAscIfPartition(srp, formatString("__outp%s.asc", tag));
+    logAscIfPartition(run, pa.negative, formatString("__inan%s.asc", tag));
+    logAscIfPartition(run, pa.positive, formatString("__inap%s.asc", tag));
+    logAscIfPartition(run, sp.negative, formatString("__inbn%s.asc", tag));
+    logAscIfPartition(run, sp.positive, formatString("__inbp%s.asc", tag));
+    logAscIfPartition(run, srn, formatString("__outn%s.asc", tag));
+    logAscIfPartition(run, srp, formatString("__outp%s.asc", tag));
 }
 
-void logChop(const Partition& partition, bool clipped, int p)
+void logChop(MergeRun& run, const Partition& partition, bool clipped, int p)
 {
-    logAsc(planeNode(partition), formatString(clipped ? "__ischop%04d.asc" : "__unchop%04d.asc", p));
+    logAsc(run, planeNode(partition), formatString(clipped ? "__ischop%04d.asc" : "__unchop%04d.asc", p));
 }
 
-void logMergedNode(const SpaceNodePtr& result, int p)
+void logMergedNode(MergeRun& run, const SpaceNodePtr& result, int p)
 {
-    logAsc(result, formatString("m%s.asc", stepTag(p).c_str()));
-    ++SpaceTree::mergeStepCount;
+    logAsc(run, result, formatString("m%s.asc", stepTag(run, p).c_str()));
+    run.addStep();
 }
 
 } // namespace MergeDiagnostics

@@ -12,51 +12,54 @@
 #include <string>
 
 #include "face/partition.h"
+#include "space/mergerun.h"
 #include "space/spacenode.h"
 #include "space/spacesplit.h"
 
 namespace MergeDiagnostics {
 
+// The warnings go once per run of the log unless the switches ask for each.
+
 // srn an outside leaf or srp an inside leaf: the rebuilt node breaks the rule
 // that the cell behind a plane is inside and the cell in front outside.
-void warnMismatch(const SpaceNodePtr& srn, const SpaceNodePtr& srp);
+void warnMismatch(MergeLog& log, const SpaceNodePtr& srn, const SpaceNodePtr& srp);
 
 // Both lists of the rebuilt node's partition hold faces.
-void warnThinPlane(const Partition& partition);
+void warnThinPlane(MergeLog& log, const Partition& partition);
 
-// ---- top-level merge ----
+// ---- top-level merge (named by the run's number) ----
 
 // ASC and XML logs of the inputs (null ones are skipped).
-void logInputs(const SpaceNodePtr& a, const SpaceNodePtr& b);
+void logInputs(MergeRun& run, const SpaceNodePtr& a, const SpaceNodePtr& b);
 
 // A note for each input that is a leaf.
 void noteLeafInputs(const SpaceNodePtr& a, const SpaceNodePtr& b);
 
 // A warning when the result breaks the leaf-side rule.
-void checkResult(const SpaceNodePtr& result);
+void checkResult(const MergeRun& run, const SpaceNodePtr& result);
 
 // ASC and XML logs of the result.
-void logOutput(const SpaceNodePtr& result);
+void logOutput(MergeRun& run, const SpaceNodePtr& result);
 
 // ---- one merge step (both subtrees partitions), numbered p ----
 
 // The second tree cut by the first one's plane, before its sides are merged.
-void logSplit(const SpaceSplit& sp, int p);
+void logSplit(MergeRun& run, const SpaceSplit& sp, int p);
 
 // A warning for each of the step's trees that breaks the leaf-side rule.
-void checkStep(const SpaceNodePtr& a, const SpaceNodePtr& b, const SpaceSplit& sp,
+void checkStep(const MergeRun& run, const SpaceNodePtr& a, const SpaceNodePtr& b, const SpaceSplit& sp,
                const SpaceNodePtr& srn, const SpaceNodePtr& srp, int p);
 
 // Logs of the step's subtrees that are partitions.
-void logStep(const SpaceNodePtr& a, const SpaceSplit& sp, const SpaceNodePtr& srn,
+void logStep(MergeRun& run, const SpaceNodePtr& a, const SpaceSplit& sp, const SpaceNodePtr& srn,
              const SpaceNodePtr& srp, int p);
 
 // The faces of the rebuilt plane before (clipped false) or after (true) they
 // were clipped, shown alone.
-void logChop(const Partition& partition, bool clipped, int p);
+void logChop(MergeRun& run, const Partition& partition, bool clipped, int p);
 
 // The node the step built; counts as a step of the merge.
-void logMergedNode(const SpaceNodePtr& result, int p);
+void logMergedNode(MergeRun& run, const SpaceNodePtr& result, int p);
 
 // ---- files ----
 

@@ -6,16 +6,23 @@
 
 namespace {
 
-ObjectCounter& leafCounter()
+LiveObjectCounter& leafCounter()
 {
-    static ObjectCounter& counter = ObjectCounts::counter("SpaceLeaf");
+    static LiveObjectCounter& counter = ObjectCounts::counter("SpaceLeaf");
     return counter;
 }
 
-// Held for the whole run and never released, so neither leaf is ever destroyed.
+// Immortal, so neither leaf is ever counted or destroyed.
+SpaceNodePtr immortalLeaf(int type)
+{
+    SpaceLeaf* leaf = new SpaceLeaf(type);
+    leaf->makeImmortal();
+    return SpaceNodePtr(leaf);
+}
+
 struct SharedLeaves {
-    SpaceNodePtr in{new SpaceLeaf(SpaceLeaf::IN)};
-    SpaceNodePtr out{new SpaceLeaf(SpaceLeaf::OUT)};
+    SpaceNodePtr in = immortalLeaf(SpaceLeaf::IN);
+    SpaceNodePtr out = immortalLeaf(SpaceLeaf::OUT);
 };
 
 const SharedLeaves& sharedLeaves()

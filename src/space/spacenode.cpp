@@ -16,7 +16,7 @@ void destroySpaceNode(ISpaceNode* node) noexcept
     while (current != nullptr) {
         if (SpacePartition* p = current->asPartition()) {
             for (ISpaceNode* child : {p->negative.detach(), p->positive.detach()}) {
-                if (child != nullptr && child->refcount-- == 0)
+                if (child != nullptr && child->dropOwner())
                     pending.push_back(child);
             }
         }

@@ -13,6 +13,7 @@
 #include "face/predicate.h"
 #include "math/bounds.h"
 #include "math/vec3.h"
+#include "util/refcount.h"
 
 class Partition;
 class SpaceLeaf;
@@ -21,18 +22,39 @@ struct SpaceSplit;
 class SpaceNodePtr;
 
 // Base of every shared node: refcount is the number of owners minus one, so a
-// freshly constructed object has 0 and belongs to whoever created it.
+// freshly constructed object has 0 and belongs to whoever created it. Every
+// tree ends in the two shared leaves, so they are immortal instead of counted:
+// their count never changes, and threads working on different trees do not
+// contend for it.
 class IRefCounted {
 public:
     virtual ~IRefCounted() = default;
 
-    mutable std::int32_t refcount = 0;
+    // Owners beyond the first; 0 for an immortal object.
+    int refcount() const noexcept { return count_.value(); }
+    bool immortal() const noexcept { return immortal_; }
+
+    void addOwner() const noexcept
+    {
+        if (!immortal_)
+            count_.add();
+    }
+    // True when the caller was the last owner and must destroy the object;
+    // never for an immortal one.
+    bool dropOwner() const noexcept { return !immortal_ && count_.drop(); }
+
+    // For an object that lives for the whole run; before other threads see it.
+    void makeImmortal() noexcept { immortal_ = true; }
 
 protected:
     IRefCounted() = default;
-    // A copy is a new object with owners of its own.
-    IRefCounted(const IRefCounted&) : refcount(0) {}
+    // A copy is a new object with owners of its own (and mortal).
+    IRefCounted(const IRefCounted&) noexcept {}
     IRefCounted& operator=(const IRefCounted&) = delete;
+
+private:
+    mutable RefCount count_;
+    bool immortal_ = false;
 };
 
 // Where removeFaces judges a face that lies in one of the tree's planes: just
@@ -138,7 +160,7 @@ void destroySpaceNode(ISpaceNode* node) noexcept;
 
 // Owning handle to a node, or null. Adopting a fresh object leaves its refcount
 // alone; copying increments it; releasing decrements it and destroys the
-// object when it was 0.
+// object when it was 0. An immortal node is neither counted nor destroyed.
 class SpaceNodePtr {
 public:
     constexpr SpaceNodePtr() noexcept = default;
@@ -149,7 +171,7 @@ public:
     SpaceNodePtr(const SpaceNodePtr& other) noexcept : node_(other.node_)
     {
         if (node_ != nullptr)
-            ++node_->refcount;
+            node_->addOwner();
     }
     SpaceNodePtr(SpaceNodePtr&& other) noexcept : node_(other.node_) { other.node_ = nullptr; }
     ~SpaceNodePtr() { release(); }
@@ -158,7 +180,7 @@ public:
     {
         if (node_ != other.node_) {
             if (other.node_ != nullptr)
-                ++other.node_->refcount;
+                other.node_->addOwner();
             release();
             node_ = other.node_;
         }
@@ -170,7 +192,7 @@ public:
             ISpaceNode* taken = other.node_;
             other.node_ = nullptr;
             if (taken == node_ && taken != nullptr)
-                --taken->refcount; // same object twice: keep one ownership
+                taken->dropOwner(); // same object twice: keep one ownership
             else
                 release();
             node_ = taken;
@@ -183,7 +205,7 @@ public:
     {
         ISpaceNode* n = const_cast<ISpaceNode*>(node);
         if (n != nullptr)
-            ++n->refcount;
+            n->addOwner();
         return SpaceNodePtr(n);
     }
 
@@ -223,7 +245,7 @@ private:
     {
         ISpaceNode* n = node_;
         node_ = nullptr;
-        if (n != nullptr && n->refcount-- == 0)
+        if (n != nullptr && n->dropOwner())
             destroySpaceNode(n);
     }
 

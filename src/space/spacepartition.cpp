@@ -13,9 +13,9 @@
 
 namespace {
 
-ObjectCounter& partitionCounter()
+LiveObjectCounter& partitionCounter()
 {
-    static ObjectCounter& counter = ObjectCounts::counter("SpacePartition");
+    static LiveObjectCounter& counter = ObjectCounts::counter("SpacePartition");
     return counter;
 }
 
@@ -60,15 +60,16 @@ SpacePartition::SpacePartition(const SpaceSplit& split)
 SpacePartition::SpacePartition(const SpacePartition& other)
     : ISpaceNode(other), partition(other.partition), negative(other.negative),
       positive(other.positive),
-      cachedBounds(other.cachedBounds ? std::make_unique<Bounds>(*other.cachedBounds) : nullptr),
       height_(other.height_)
 {
+    if (const Bounds* box = other.cached())
+        cachedBounds_.store(new Bounds(*box), std::memory_order_relaxed);
     ObjectCounts::created(partitionCounter());
 }
 
 SpacePartition::~SpacePartition()
 {
-    cachedBounds.reset();
+    delete cachedBounds_.load(std::memory_order_acquire);
     positive.reset();
     negative.reset();
     partition.setOpposite(FaceList());
@@ -226,10 +227,19 @@ void SpacePartition::collectFaces(FaceListImpl& out, const IPredicateT<Face>& ke
     }
 }
 
+void SpacePartition::publish(const Bounds& box) const
+{
+    const Bounds* fresh = new Bounds(box);
+    const Bounds* expected = nullptr;
+    if (!cachedBounds_.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel,
+                                               std::memory_order_acquire))
+        delete fresh; // another thread was first, with the same box
+}
+
 Bounds SpacePartition::bounds() const
 {
-    if (cachedBounds)
-        return *cachedBounds;
+    if (const Bounds* box = cached())
+        return *box;
     // Fill the caches bottom-up: the nodes still lacking one, listed in
     // pre-order, are finished in reverse so that children come first.
     std::vector<const SpacePartition*> order;
@@ -240,14 +250,14 @@ Bounds SpacePartition::bounds() const
         order.push_back(p);
         for (const SpaceNodePtr* child : {&p->negative, &p->positive}) {
             const SpacePartition* c = child->partition();
-            if (c != nullptr && !c->cachedBounds)
+            if (c != nullptr && c->cached() == nullptr)
                 stack.push_back(c);
         }
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const SpacePartition* p = *it;
-        if (p->cachedBounds)
-            continue; // reached twice through a shared subtree
+        if (p->cached() != nullptr)
+            continue; // reached twice through a shared subtree, or filled by another thread
         Bounds box;
         if (p->partition.parallel())
             box.add(p->partition.parallel()->bounds());
@@ -255,11 +265,11 @@ Bounds SpacePartition::bounds() const
             box.add(p->partition.opposite()->bounds());
         for (const SpaceNodePtr* child : {&p->negative, &p->positive}) {
             if (const SpacePartition* c = child->partition())
-                box.add(*c->cachedBounds);
+                box.add(*c->cached());
         }
-        p->cachedBounds = std::make_unique<Bounds>(box);
+        p->publish(box);
     }
-    return *cachedBounds;
+    return *cached();
 }
 
 SpaceNodePtr SpacePartition::mergeWith(const SpaceNodePtr& other, int op) const

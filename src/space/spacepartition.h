@@ -3,7 +3,7 @@
 // The interior node of a space tree: a plane with the faces lying in it, and
 // the subtrees behind (negative) and in front of (positive) it.
 
-#include <memory>
+#include <atomic>
 
 #include "face/partition.h"
 #include "space/spacenode.h"
@@ -57,6 +57,11 @@ public:
 private:
     void updateHeight();
 
-    mutable std::unique_ptr<Bounds> cachedBounds;
+    // The box of the subtree, filled on first use. Several threads may ask at
+    // once: each computes the same box, the first to publish it wins.
+    const Bounds* cached() const { return cachedBounds_.load(std::memory_order_acquire); }
+    void publish(const Bounds& box) const;
+
+    mutable std::atomic<const Bounds*> cachedBounds_{nullptr};
     int height_ = 1;
 };

@@ -113,7 +113,7 @@ int height(const SpaceNodePtr& t)
     return p != nullptr ? p->height() : 0;
 }
 
-SpaceNodePtr merge(const SpaceNodePtr& a, const SpaceNodePtr& b, int op)
+SpaceNodePtr merge(const SpaceNodePtr& a, const SpaceNodePtr& b, int op, MergeLog& log)
 {
     switch (op) {
     case MERGE_UNION:
@@ -126,11 +126,16 @@ SpaceNodePtr merge(const SpaceNodePtr& a, const SpaceNodePtr& b, int op)
         // Where one solid lies inside the other its faces must turn inside
         // out, which clipping cannot do; the two differences have the right
         // faces and meet only along surfaces their union drops.
-        const SpaceNodePtr ab = mergeTopLevel(a, b, MERGE_DIFFERENCE);
-        const SpaceNodePtr ba = mergeTopLevel(b, a, MERGE_DIFFERENCE);
-        return mergeTopLevel(ab, ba, MERGE_UNION);
+        const auto once = [&log](const SpaceNodePtr& x, const SpaceNodePtr& y, int xop) {
+            MergeRun run(x, y, xop, log);
+            return mergeTopLevel(run);
+        };
+        const SpaceNodePtr ab = once(a, b, MERGE_DIFFERENCE);
+        const SpaceNodePtr ba = once(b, a, MERGE_DIFFERENCE);
+        return once(ab, ba, MERGE_UNION);
     }
-    return mergeTopLevel(a, b, op);
+    MergeRun run(a, b, op, log);
+    return mergeTopLevel(run);
 }
 
 } // namespace SpaceTree

@@ -6,6 +6,8 @@
 #include "face/facelist.h"
 #include "face/splitstrategy.h"
 #include "math/matrixpair.h"
+#include "space/mergelog.h"
+#include "space/mergerun.h"
 #include "space/spacenode.h"
 
 namespace SpaceTree {
@@ -43,16 +45,18 @@ void transform(SpaceNodePtr& t, const MatrixPair& m);
 // ---- merge ----
 
 // The tree of a op b. The inputs are not changed; the result shares unchanged
-// subtrees with them. An op outside 0..3 fails "SpaceTree::merge() unknown option".
-SpaceNodePtr merge(const SpaceNodePtr& a, const SpaceNodePtr& b, int op);
+// subtrees with them. An op outside 0..3 fails "SpaceTree::merge() unknown
+// option". The merges' log names and once-per-run warnings go by the log.
+SpaceNodePtr merge(const SpaceNodePtr& a, const SpaceNodePtr& b, int op,
+                   MergeLog& log = MergeLog::standard());
 
-// One top-level merge with its counters and diagnostics.
-SpaceNodePtr mergeTopLevel(const SpaceNodePtr& a, const SpaceNodePtr& b, int op);
+// One top-level merge of the run's inputs, with its diagnostics; counts as a
+// merge of the run's log when it completes.
+SpaceNodePtr mergeTopLevel(MergeRun& run);
 
-// The recursion of the merge; topA and topB are the complete input trees the
-// faces on each rebuilt plane are clipped against.
-SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, int op,
-                        const SpaceNodePtr& topA, const SpaceNodePtr& topB);
+// The recursion of the merge, by the run's operation; faces on each rebuilt
+// plane are clipped against the run's complete input trees.
+SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, MergeRun& run);
 
 // Clips one list of faces lying on a rebuilt plane against the input trees;
 // true when faces were removed (the survivors may come back cut).
@@ -63,13 +67,6 @@ bool filterPlaneFaces(FaceListImpl& faces, const SpaceNodePtr& topA, const Space
 // trees: SUPPORT_BOX_HALF_SIZE when both lie within it, else large enough to
 // cover both with a margin.
 double supportHalfSize(const SpaceNodePtr& a, const SpaceNodePtr& b);
-
-// Run-wide counters and warning flags of the merge (plain globals, one thread).
-extern int mergeCount;      // top-level merges completed
-extern int mergeStepCount;  // leaves reached (and merged-node logs) in the current merge
-extern int splitCount;      // steps where both subtrees were partitions; never reset
-extern bool mismatchReported;
-extern bool thinPlaneReported;
 
 // ---- whole-tree operations ----
 

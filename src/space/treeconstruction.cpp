@@ -117,11 +117,7 @@ void transform(SpaceNodePtr& t, const MatrixPair& m)
             list.edit().transform(m);
             partition.setOpposite(std::move(list));
         }
-        Plane plane = transformPlane(partition.storedPlane(), m.inverse);
-        const float s = plane.a * plane.a + plane.b * plane.b + plane.c * plane.c;
-        if (!(s == 1.0f || math::eq(s, 1.0f)))
-            plane.normalize();
-        partition.setPlane(plane);
+        partition.setPlane(partition.storedPlane().transformed(m));
 
         auto* copy = new SpacePartition(partition, old->negative, old->positive);
         *slot = SpaceNodePtr(copy);

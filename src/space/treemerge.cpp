@@ -25,12 +25,6 @@
 
 namespace SpaceTree {
 
-int mergeCount = 0;
-int mergeStepCount = 0;
-int splitCount = 0;
-bool mismatchReported = false;
-bool thinPlaneReported = false;
-
 namespace {
 
 bool validOp(int op) { return op >= MERGE_UNION && op <= MERGE_EXCLUSIVE; }
@@ -43,9 +37,10 @@ SpaceNodePtr complement(const SpaceNodePtr& t)
 }
 
 // The operation's table for a step where a (left) or b (right) is a leaf.
-SpaceNodePtr leafResult(const SpaceNodePtr& a, const SpaceNodePtr& b, int op, bool aIsLeaf)
+SpaceNodePtr leafResult(const SpaceNodePtr& a, const SpaceNodePtr& b, MergeRun& run, bool aIsLeaf)
 {
-    ++mergeStepCount;
+    run.addStep();
+    const int op = run.op();
     if (!validOp(op))
         throw std::runtime_error("what??");
     if (aIsLeaf) {
@@ -107,8 +102,9 @@ void sortByFacing(FaceList& parallel, FaceList& opposite, const Plane& plane)
 // Clips the faces of the rebuilt node's plane; sp's partition is replaced
 // when either list lost faces. The kept lists carry no marks of the cut, so
 // that a later merge of this tree tells its faces from the other tree's.
-void clipPlaneFaces(SpaceSplit& sp, int op, const SpaceNodePtr& topA, const SpaceNodePtr& topB, int p)
+void clipPlaneFaces(SpaceSplit& sp, MergeRun& run, int p)
 {
+    const int op = run.op();
     const int kind = (op == MERGE_UNION || op == MERGE_DIFFERENCE) ? -1 : 1;
     const bool mirror = op == MERGE_DIFFERENCE || op == MERGE_EXCLUSIVE;
     const auto clip = [&](const FaceList& list, FaceList& copy) {
@@ -117,7 +113,7 @@ void clipPlaneFaces(SpaceSplit& sp, int op, const SpaceNodePtr& topA, const Spac
         copy = FaceList::copyOf(*list);
         FaceListImpl& faces = copy.edit();
         const bool marked = !allTaggedZero(faces);
-        const bool removed = filterPlaneFaces(faces, topA, topB, kind, mirror);
+        const bool removed = filterPlaneFaces(faces, run.topA(), run.topB(), kind, mirror);
         if (marked && !allTaggedZero(faces))
             faces.setFaceIds(0);
         return removed || marked;
@@ -132,7 +128,7 @@ void clipPlaneFaces(SpaceSplit& sp, int op, const SpaceNodePtr& topA, const Spac
     // The stored plane matters: the clipped lists may now be empty.
     const Plane plane = sp.partition.plane();
     if (debug::writeMergeLogs)
-        MergeDiagnostics::logChop(sp.partition, false, p);
+        MergeDiagnostics::logChop(run, sp.partition, false, p);
     if (!keepParallel)
         parallel = sp.partition.parallel();
     if (!keepOpposite)
@@ -141,7 +137,7 @@ void clipPlaneFaces(SpaceSplit& sp, int op, const SpaceNodePtr& topA, const Spac
         sortByFacing(parallel, opposite, plane);
     sp.partition = Partition(plane, parallel, opposite);
     if (debug::writeMergeLogs)
-        MergeDiagnostics::logChop(sp.partition, true, p);
+        MergeDiagnostics::logChop(run, sp.partition, true, p);
 }
 
 // Enough levels for a merge of trees of these heights: the recursion follows
@@ -170,41 +166,40 @@ double supportHalfSize(const SpaceNodePtr& a, const SpaceNodePtr& b)
     return 2.0 * reach;
 }
 
-SpaceNodePtr mergeTopLevel(const SpaceNodePtr& a, const SpaceNodePtr& b, int op)
+SpaceNodePtr mergeTopLevel(MergeRun& run)
 {
+    const SpaceNodePtr& a = run.topA();
+    const SpaceNodePtr& b = run.topB();
     if (debug::writeMergeLogs)
-        MergeDiagnostics::logInputs(a, b);
-    mergeStepCount = 0;
+        MergeDiagnostics::logInputs(run, a, b);
     if (debug::noteLeafInputs)
         MergeDiagnostics::noteLeafInputs(a, b);
-    SpaceNodePtr r =
-        SpaceStack::call(mergeLevels(a, b), [&] { return mergeNodes(a, b, op, a, b); });
+    SpaceNodePtr r = SpaceStack::call(mergeLevels(a, b), [&] { return mergeNodes(a, b, run); });
     if (debug::checkMergeSteps || debug::checkMergeResults)
-        MergeDiagnostics::checkResult(r);
+        MergeDiagnostics::checkResult(run, r);
     if (debug::writeMergeLogs && r)
-        MergeDiagnostics::logOutput(r);
-    mergeCount += 1;
+        MergeDiagnostics::logOutput(run, r);
+    run.log().mergeDone();
     return r;
 }
 
-SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, int op,
-                        const SpaceNodePtr& topA, const SpaceNodePtr& topB)
+SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, MergeRun& run)
 {
     if (!a || !b)
         throw std::runtime_error("neither tree can be null");
     if (a.leaf() != nullptr)
-        return leafResult(a, b, op, true);
+        return leafResult(a, b, run, true);
     if (b.leaf() != nullptr)
-        return leafResult(a, b, op, false);
+        return leafResult(a, b, run, false);
 
     const SpacePartition& pa = *a.partition();
-    SpaceSplit sp = b->splitTree(pa.partition, supportHalfSize(topA, topB));
-    const int p = ++splitCount;
+    SpaceSplit sp = b->splitTree(pa.partition, run.supportHalfSize());
+    const int p = run.log().nextSplit();
     if (debug::writeMergeLogs)
-        MergeDiagnostics::logSplit(sp, p);
+        MergeDiagnostics::logSplit(run, sp, p);
 
-    SpaceNodePtr srn = mergeNodes(pa.negative, sp.negative, op, topA, topB);
-    SpaceNodePtr srp = mergeNodes(pa.positive, sp.positive, op, topA, topB);
+    SpaceNodePtr srn = mergeNodes(pa.negative, sp.negative, run);
+    SpaceNodePtr srp = mergeNodes(pa.positive, sp.positive, run);
 
     // A leaf on the side where the plane's solid cannot be (outside behind it,
     // inside in front of it) does not make the plane pointless: the other
@@ -215,20 +210,20 @@ SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, int op,
     if (debug::collapseTrivialResults && sameKindLeaves(srn, srp))
         return srp;
     if (debug::checkMergeSteps)
-        MergeDiagnostics::checkStep(a, b, sp, srn, srp, p);
+        MergeDiagnostics::checkStep(run, a, b, sp, srn, srp, p);
     if (debug::writeMergeLogs)
-        MergeDiagnostics::logStep(a, sp, srn, srp, p);
+        MergeDiagnostics::logStep(run, a, sp, srn, srp, p);
 
     SpaceNodePtr result;
     if (sameKindLeaves(srn, srp)) {
         result = srp;
     } else {
         if (!turn)
-            MergeDiagnostics::warnMismatch(srn, srp);
+            MergeDiagnostics::warnMismatch(run.log(), srn, srp);
         sp.negative = std::move(srn);
         sp.positive = std::move(srp);
         if (debug::clipPlaneFaces)
-            clipPlaneFaces(sp, op, topA, topB, p);
+            clipPlaneFaces(sp, run, p);
         if (turn)
             sp = turnedRound(sp);
         if (debug::applyMergeRules)
@@ -236,8 +231,8 @@ SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, int op,
         result = SpaceNodePtr(new SpacePartition(sp));
     }
     if (debug::writeMergeLogs && result.partition() != nullptr)
-        MergeDiagnostics::logMergedNode(result, p);
-    MergeDiagnostics::warnThinPlane(sp.partition);
+        MergeDiagnostics::logMergedNode(run, result, p);
+    MergeDiagnostics::warnThinPlane(run.log(), sp.partition);
     return result;
 }
 

@@ -23,7 +23,13 @@ namespace assertion_detail {
 
 void assertionFailed(const char* file, int line, const char* expression, const std::string& message)
 {
-    reportAssertion(sourceLocation(file), line, ASSERTION_FORMAT, expression, message);
+    assertionFailedAt(sourceLocation(file), line, expression, message);
+}
+
+void assertionFailedAt(std::string_view location, int line, const char* expression,
+                       const std::string& message)
+{
+    reportAssertion(location, line, ASSERTION_FORMAT, expression, message);
     if (platform::debuggerAttached()) {
         platform::breakIntoDebugger();
         return; // resumed: carry on as if the check had passed

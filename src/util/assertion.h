@@ -33,6 +33,11 @@ constexpr std::string_view sourceLocation(std::string_view file)
 void assertionFailed(const char* file, int line, const char* expression,
                      const std::string& message);
 
+// The same for a check whose location and line are fixed by its caller
+// rather than taken from where the call is written.
+void assertionFailedAt(std::string_view location, int line, const char* expression,
+                       const std::string& message);
+
 } // namespace assertion_detail
 
 // The assertion check. The message (const char* or std::string) is evaluated

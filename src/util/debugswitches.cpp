@@ -4,79 +4,30 @@
 
 namespace debug {
 
-bool useLeafRule = false;
-bool useCondenseRule = false;
-bool useCrossRule = false;
-bool useResplitRule = false;
-bool collapseTrivialChildren = true;
-bool writeMergeLogs = false;
-bool clipPlaneFaces = true;
-bool collapseTrivialResults = true;
-bool applyMergeRules = true;
-bool filterBySource = true;
-bool warnEachThinPlane = false;
-bool warnEachMismatch = false;
-bool noteLeafInputs = false;
-bool checkMergeResults = false;
-bool checkMergeSteps = false;
-bool useLeafTypeInRemoval = false;
-bool classifyBeforeSplit = true;
-bool sequentialDifference = false;
-bool dropContainedFaces = false;
-bool traceRules = false;
-
-void setDebugSwitches()
-{
-    useLeafRule = false;
-    useCondenseRule = false;
-    useCrossRule = false;
-    useResplitRule = false;
-    collapseTrivialChildren = true;
-    writeMergeLogs = false;
-    clipPlaneFaces = true;
-    collapseTrivialResults = true;
-    applyMergeRules = true;
-    filterBySource = true;
-    warnEachThinPlane = false;
-    warnEachMismatch = false;
-    noteLeafInputs = false;
-    checkMergeResults = false;
-    checkMergeSteps = false;
-    useLeafTypeInRemoval = false;
-    classifyBeforeSplit = true;
-    sequentialDifference = false;
-    dropContainedFaces = false;
-}
+#define FACETFORGE_DEFINE_SWITCH(name, value) bool name = value;
+FACETFORGE_DEBUG_SWITCHES(FACETFORGE_DEFINE_SWITCH)
+#undef FACETFORGE_DEFINE_SWITCH
 
 namespace {
 
-struct NamedSwitch {
-    const char* name;
-    bool* value;
-};
+#define FACETFORGE_SWITCH_ENTRY(name, value) {#name, &name, value},
+const Switch allSwitches[] = {FACETFORGE_DEBUG_SWITCHES(FACETFORGE_SWITCH_ENTRY)};
+#undef FACETFORGE_SWITCH_ENTRY
 
-const NamedSwitch namedSwitches[] = {
-    {"useLeafRule", &useLeafRule},
-    {"useCondenseRule", &useCondenseRule},
-    {"useCrossRule", &useCrossRule},
-    {"useResplitRule", &useResplitRule},
-    {"collapseTrivialChildren", &collapseTrivialChildren},
-    {"writeMergeLogs", &writeMergeLogs},
-    {"clipPlaneFaces", &clipPlaneFaces},
-    {"collapseTrivialResults", &collapseTrivialResults},
-    {"applyMergeRules", &applyMergeRules},
-    {"filterBySource", &filterBySource},
-    {"warnEachThinPlane", &warnEachThinPlane},
-    {"warnEachMismatch", &warnEachMismatch},
-    {"noteLeafInputs", &noteLeafInputs},
-    {"checkMergeResults", &checkMergeResults},
-    {"checkMergeSteps", &checkMergeSteps},
-    {"useLeafTypeInRemoval", &useLeafTypeInRemoval},
-    {"classifyBeforeSplit", &classifyBeforeSplit},
-    {"sequentialDifference", &sequentialDifference},
-    {"dropContainedFaces", &dropContainedFaces},
-    {"traceRules", &traceRules},
-};
+} // namespace
+
+std::span<const Switch> switches()
+{
+    return allSwitches;
+}
+
+void setDebugSwitches()
+{
+    for (const Switch& s : allSwitches)
+        *s.value = s.programValue;
+}
+
+namespace {
 
 bool sameText(std::string_view a, std::string_view b)
 {
@@ -117,8 +68,8 @@ std::vector<std::string> applyDebugSwitchList(std::string_view text)
             continue;
         const std::size_t eq = item.find('=');
         const std::string_view name = trimmed(item.substr(0, eq));
-        const NamedSwitch* found = nullptr;
-        for (const NamedSwitch& s : namedSwitches)
+        const Switch* found = nullptr;
+        for (const Switch& s : allSwitches)
             if (sameText(name, s.name))
                 found = &s;
         if (found == nullptr) {

@@ -1,38 +1,54 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Process-wide debug switches. The entry sets them once, before any work, and
 // every other part only reads them. Tests may change them to reach the
-// non-default paths, and must restore the defaults (setDebugSwitches) after.
+// non-default paths, and must put them back after (tests/support has a guard).
+
+// The one list of switches: X(name, the program's value).
+#define FACETFORGE_DEBUG_SWITCHES(X)  \
+    X(useLeafRule, false)             \
+    X(useCondenseRule, false)         \
+    X(useCrossRule, false)            \
+    X(useResplitRule, false)          \
+    X(collapseTrivialChildren, true)  \
+    X(writeMergeLogs, false)          \
+    X(clipPlaneFaces, true)           \
+    X(collapseTrivialResults, true)   \
+    X(applyMergeRules, true)          \
+    X(filterBySource, true)           \
+    X(warnEachThinPlane, false)       \
+    X(warnEachMismatch, false)        \
+    X(noteLeafInputs, false)          \
+    X(checkMergeResults, false)       \
+    X(checkMergeSteps, false)         \
+    X(useLeafTypeInRemoval, false)    \
+    X(classifyBeforeSplit, true)      \
+    X(sequentialDifference, false)    \
+    X(dropContainedFaces, false)      \
+    X(traceRules, false)
+
 namespace debug {
 
-extern bool useLeafRule;
-extern bool useCondenseRule;
-extern bool useCrossRule;
-extern bool useResplitRule;
-extern bool collapseTrivialChildren;
-extern bool writeMergeLogs;
-extern bool clipPlaneFaces;
-extern bool collapseTrivialResults;
-extern bool applyMergeRules;
-extern bool filterBySource;
-extern bool warnEachThinPlane;
-extern bool warnEachMismatch;
-extern bool noteLeafInputs;
-extern bool checkMergeResults;
-extern bool checkMergeSteps;
-extern bool useLeafTypeInRemoval;
-extern bool classifyBeforeSplit;
-extern bool sequentialDifference;
-extern bool dropContainedFaces;
+#define FACETFORGE_DECLARE_SWITCH(name, value) extern bool name;
+FACETFORGE_DEBUG_SWITCHES(FACETFORGE_DECLARE_SWITCH)
+#undef FACETFORGE_DECLARE_SWITCH
 
-// Not set by setDebugSwitches; stays off unless a test turns it on.
-extern bool traceRules;
+// One switch of the list.
+struct Switch {
+    const char* name;
+    bool* value;
+    bool programValue;
+};
 
-// Sets every switch above (except traceRules) to the program's fixed value.
+// Every switch, in list order.
+std::span<const Switch> switches();
+
+// Sets every switch to the program's value.
 void setDebugSwitches();
 
 // The environment variable the entry reads, after setDebugSwitches, to turn

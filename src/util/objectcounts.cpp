@@ -2,50 +2,87 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 
 #include "util/formatstring.h"
 
 namespace {
 
-using Registry = std::map<std::string, ObjectCounter, std::less<>>;
+using Registry = std::map<std::string, LiveObjectCounter, std::less<>>;
 
 // Created on first use and never destroyed, so counted objects may still be
-// released while the process shuts down.
-Registry& registry()
+// released while the process shuts down. The lock guards the map only; the
+// records count on their own.
+struct Locked {
+    std::mutex mutex;
+    Registry registry;
+};
+
+Locked& registry()
 {
-    static Registry* instance = new Registry();
+    static Locked* instance = new Locked();
     return *instance;
+}
+
+void raiseTo(std::atomic<std::int32_t>& extreme, std::int32_t value) noexcept
+{
+    std::int32_t seen = extreme.load(std::memory_order_relaxed);
+    while (value > seen && !extreme.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
+
+void lowerTo(std::atomic<std::int32_t>& extreme, std::int32_t value) noexcept
+{
+    std::int32_t seen = extreme.load(std::memory_order_relaxed);
+    while (value < seen && !extreme.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
 }
 
 } // namespace
 
-ObjectCounter& ObjectCounts::counter(std::string_view name)
+void LiveObjectCounter::created() noexcept
 {
-    Registry& reg = registry();
-    auto it = reg.find(name);
-    if (it == reg.end())
-        it = reg.emplace(std::string(name), ObjectCounter()).first;
+    raiseTo(max_, cur_.fetch_add(1, std::memory_order_relaxed) + 1);
+    alo_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void LiveObjectCounter::destroyed() noexcept
+{
+    lowerTo(min_, cur_.fetch_sub(1, std::memory_order_relaxed) - 1);
+    des_.fetch_add(1, std::memory_order_relaxed);
+}
+
+ObjectCounter LiveObjectCounter::snapshot() const noexcept
+{
+    ObjectCounter c;
+    c.max = max_.load(std::memory_order_relaxed);
+    c.min = min_.load(std::memory_order_relaxed);
+    c.cur = cur_.load(std::memory_order_relaxed);
+    c.alo = alo_.load(std::memory_order_relaxed);
+    c.des = des_.load(std::memory_order_relaxed);
+    return c;
+}
+
+LiveObjectCounter& ObjectCounts::counter(std::string_view name)
+{
+    Locked& locked = registry();
+    const std::lock_guard lock(locked.mutex);
+    auto it = locked.registry.find(name);
+    if (it == locked.registry.end())
+        it = locked.registry.try_emplace(std::string(name)).first;
     return it->second;
 }
 
-void ObjectCounts::created(ObjectCounter& c)
+void ObjectCounts::created(LiveObjectCounter& c)
 {
-    if constexpr (objectCountingEnabled) {
-        c.cur += 1;
-        if (c.cur > c.max)
-            c.max = c.cur;
-        c.alo += 1;
-    }
+    if constexpr (objectCountingEnabled)
+        c.created();
 }
 
-void ObjectCounts::destroyed(ObjectCounter& c)
+void ObjectCounts::destroyed(LiveObjectCounter& c)
 {
-    if constexpr (objectCountingEnabled) {
-        c.cur -= 1;
-        if (c.cur < c.min)
-            c.min = c.cur;
-        c.des += 1;
-    }
+    if constexpr (objectCountingEnabled)
+        c.destroyed();
 }
 
 void ObjectCounts::created(std::string_view name)
@@ -62,17 +99,21 @@ void ObjectCounts::destroyed(std::string_view name)
 
 ObjectCounter ObjectCounts::counts(std::string_view name)
 {
-    const Registry& reg = registry();
-    const auto it = reg.find(name);
-    return it == reg.end() ? ObjectCounter() : it->second;
+    Locked& locked = registry();
+    const std::lock_guard lock(locked.mutex);
+    const auto it = locked.registry.find(name);
+    return it == locked.registry.end() ? ObjectCounter() : it->second.snapshot();
 }
 
 std::string ObjectCounts::report(bool enabled)
 {
     if (!enabled)
         return "Object counting not enabled.";
+    Locked& locked = registry();
+    const std::lock_guard lock(locked.mutex);
     std::string text;
-    for (const auto& [name, c] : registry()) {
+    for (const auto& [name, live] : locked.registry) {
+        const ObjectCounter c = live.snapshot();
         text += formatString("%16s : cur %6d max %6d alo %6d des %6d", name.c_str(), c.cur, c.max,
                              c.alo, c.des);
         text += '\n';

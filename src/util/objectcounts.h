@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,7 +8,7 @@
 // Counting of live objects per class name is a build setting.
 inline constexpr bool objectCountingEnabled = true;
 
-// One class's counters.
+// One class's counters, as read at one moment.
 struct ObjectCounter {
     std::int32_t max = 0; // highest value cur has reached
     std::int32_t min = 0; // lowest value cur has reached
@@ -16,7 +17,25 @@ struct ObjectCounter {
     std::int32_t des = 0; // objects destroyed so far
 };
 
-// Process-wide registry of counters by class name, ordered by name.
+// The live record of one class. Objects are made and freed on several
+// threads at once, so every field is atomic; a run on one thread counts
+// exactly as plain integers would.
+class LiveObjectCounter {
+public:
+    void created() noexcept;
+    void destroyed() noexcept;
+    ObjectCounter snapshot() const noexcept;
+
+private:
+    std::atomic<std::int32_t> max_{0};
+    std::atomic<std::int32_t> min_{0};
+    std::atomic<std::int32_t> cur_{0};
+    std::atomic<std::int32_t> alo_{0};
+    std::atomic<std::int32_t> des_{0};
+};
+
+// Process-wide registry of counters by class name, ordered by name; safe to
+// use from several threads.
 class ObjectCounts {
 public:
     // Called from every constructor (copy included) and destructor of a counted class.
@@ -24,12 +43,12 @@ public:
     static void destroyed(std::string_view name);
 
     // The same on a counter found once with counter(); saves the name lookup.
-    static void created(ObjectCounter& counter);
-    static void destroyed(ObjectCounter& counter);
+    static void created(LiveObjectCounter& counter);
+    static void destroyed(LiveObjectCounter& counter);
 
     // The record of a name, added when missing. The reference stays valid for
     // the whole run.
-    static ObjectCounter& counter(std::string_view name);
+    static LiveObjectCounter& counter(std::string_view name);
 
     // A copy of the record of a name; all zero when the name was never counted
     // (the name is not added).

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "csg/geometrycheck.h"
 #include "app/runprogram.h"
 #include "io/tempdir.h"
+#include "support/objfile.h"
 
 namespace {
 
@@ -232,7 +232,7 @@ TEST(Facetforge, MirroredFacesWindWithTheirNormals)
     int against = 0;
     for (size_t i = 0; i < obj.faces.size(); ++i) {
         const geometrycheck::P3 winding = geometrycheck::newell(obj.faces[i]);
-        const int n = obj.faceNormals[i].at(0);
+        const int n = obj.corners[i].at(0).normal;
         ASSERT_GE(n, 0);
         if (geometrycheck::dot(winding, obj.normals.at(static_cast<size_t>(n))) <= 0)
             ++against;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "csg/geometrycheck.h"
 #include "io/tempdir.h"
+#include "support/objfile.h"
 
 namespace {
 

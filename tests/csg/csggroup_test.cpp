@@ -5,19 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "csg/csgbox.h"
 #include "csg/csggroup.h"
 #include "csg/csgnull.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
 #include "csg/csgutil.h"
-#include "csg/geometrycheck.h"
 #include "csg/treecheck.h"
 #include "face/partition.h"
 #include "face/primitivefaces.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
+#include "support/switchguard.h"
+#include "support/geometrycheck.h"
 #include "util/debugswitches.h"
 
 namespace {
@@ -30,7 +31,7 @@ class CountingObject : public CsgObject {
 public:
     explicit CountingObject(SpaceNodePtr tree) : CsgObject(nullptr), tree(std::move(tree)) {}
     CsgObject* clone() const override { return new CountingObject(*this); }
-    SpaceNodePtr build(CsgTime*) override
+    SpaceNodePtr buildTree(const BuildRun&) override
     {
         ++builds;
         return tree;
@@ -78,10 +79,6 @@ std::string buildError(CsgGroup& g)
     }
     return "";
 }
-
-struct SwitchGuard {
-    ~SwitchGuard() { debug::setDebugSwitches(); }
-};
 
 TEST(CsgGroupBuild, OperationsEncloseTheRightSolid)
 {
@@ -212,13 +209,13 @@ TEST(CsgGroupBuild, RefusedOperations)
         g.addObject(A());
         EXPECT_EQ(buildError(g), "more than one child object not allowed for 'inverse' or '_reconstruct'");
         EXPECT_EQ(counter->builds, 0);
-        EXPECT_FALSE(g.tree);
+        EXPECT_FALSE(g.cachedTree());
     }
     auto reconstruct = group(CSG_RECONSTRUCT, list(A(), B()));
     EXPECT_EQ(buildError(*reconstruct), "more than one child object not allowed for 'inverse' or '_reconstruct'");
     auto symmetric = group(CSG_SYMMETRIC_DIFFERENCE, list(A(), B()));
     EXPECT_EQ(buildError(*symmetric), "CsgUtil::merge() : unsupported operation");
-    EXPECT_FALSE(symmetric->tree);
+    EXPECT_FALSE(symmetric->cachedTree());
     // a failing child passes its error through
     auto failing = group(CSG_UNION, list(A(), group(CSG_SYMMETRIC_DIFFERENCE, list(A(), B()))));
     EXPECT_EQ(buildError(*failing), "CsgUtil::merge() : unsupported operation");
@@ -283,7 +280,7 @@ TEST(CsgGroupBuild, CloneSharesTheTreeAndOwnsItsChildren)
     std::unique_ptr<CsgObject> copy(g->clone());
     auto* cg = dynamic_cast<CsgGroup*>(copy.get());
     ASSERT_NE(cg, nullptr);
-    EXPECT_EQ(cg->tree, t);
+    EXPECT_EQ(cg->cachedTree(), t);
     EXPECT_EQ(cg->type, CSG_UNION);
     ASSERT_EQ(cg->objects.size(), 2u);
     g.reset(); // the copy's children outlive the original

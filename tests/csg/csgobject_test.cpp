@@ -6,9 +6,9 @@
 #include <string>
 #include <typeinfo>
 
-#include "csg/csgbox.h"
 #include "csg/csggroup.h"
 #include "csg/csgnull.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
 #include "csg/csgtime.h"
@@ -22,7 +22,7 @@ class CountingObject : public CsgObject {
 public:
     explicit CountingObject(SpaceNodePtr tree) : CsgObject(nullptr), tree(std::move(tree)) {}
     CsgObject* clone() const override { return new CountingObject(*this); }
-    SpaceNodePtr build(CsgTime*) override
+    SpaceNodePtr buildTree(const BuildRun&) override
     {
         ++builds;
         return tree;

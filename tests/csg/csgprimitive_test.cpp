@@ -8,17 +8,16 @@
 #include <stdexcept>
 #include <string>
 
-#include "csg/csgbox.h"
 #include "csg/csgcone.h"
 #include "csg/csgcylinder.h"
-#include "csg/csgpyramid.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csgsphere.h"
-#include "csg/csgwedge.h"
-#include "csg/geometrycheck.h"
 #include "csg/treecheck.h"
 #include "space/boundaryextraction.h"
 #include "space/spaceleaf.h"
 #include "space/spacetree.h"
+#include "support/errormessage.h"
+#include "support/geometrycheck.h"
 
 namespace {
 
@@ -26,16 +25,6 @@ using geometrycheck::polygonFrustumVolume;
 using treecheck::locate;
 using treecheck::surfaceOf;
 using treecheck::volumeOf;
-
-std::string errorOf(const std::function<void()>& make)
-{
-    try {
-        make();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
-}
 
 size_t faceCount(const SpaceNodePtr& tree) { return collectBoundaryFaces(tree)->size(); }
 
@@ -100,7 +89,31 @@ TEST(CsgPrimitives, ConstructorChecks)
         {[&] { CsgBox(nullptr, one, o); }, ""},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(errorOf(cases[i].make), cases[i].message) << "case " << i;
+        EXPECT_EQ(errorMessage(cases[i].make), cases[i].message) << "case " << i;
+}
+
+TEST(CsgPrimitives, FlatPolyhedraReportUnderTheirOwnNames)
+{
+    const Vec3 o(0, 0, 0), one(1, 1, 1);
+    struct Case {
+        std::function<void()> make;
+        std::string kind;
+        std::string location;
+    } cases[] = {
+        {[&] { CsgBox(nullptr, o, Vec3(1, 0, 1)); }, "box", "csg/csgbox' line 15"},
+        {[&] { CsgBox(nullptr, Vec3(0, 0, 0), Vec3(1e-3f, 1e-3f, 1e-10f)); }, "box", "csg/csgbox' line 15"},
+        {[&] { CsgPyramid(nullptr, Vec3(2, 2, 2), Vec3(2, 3, 3)); }, "pyramid", "csg/csgpyramid' line 17"},
+        {[&] { CsgWedge(nullptr, one, one); }, "wedge", "csg/csgwedge' line 16"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        const std::string error = errorMessage(c.make);
+        const std::string message = "cannot create " + c.kind + "; volume is zero.";
+        EXPECT_EQ(error, message);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "\r\nASSERTION FAILURE\r\nexpression: '!math::eq(box.volume(), 0.0f)'\r\nmessage: '" + message +
+                      "'\r\n[file '" + c.location + "]\r\n");
+    }
 }
 
 TEST(CsgPrimitives, PolyhedraEncloseTheirSolids)

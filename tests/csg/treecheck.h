@@ -6,25 +6,16 @@
 #include <memory>
 
 #include "csg/csggroup.h"
-#include "csg/geometrycheck.h"
 #include "space/boundaryextraction.h"
 #include "space/spacenode.h"
+#include "support/facesurface.h"
 
 namespace treecheck {
 
 inline geometrycheck::Surface surfaceOf(const SpaceNodePtr& tree)
 {
-    geometrycheck::Surface s;
     const FaceList faces = collectBoundaryFaces(tree);
-    if (!faces)
-        return s;
-    for (const Face& f : *faces) {
-        geometrycheck::Polygon p;
-        for (const Vertex& v : f->vertices())
-            p.push_back({v.x, v.y, v.z});
-        s.push_back(p);
-    }
-    return s;
+    return faces ? geometrycheck::surfaceOf(*faces) : geometrycheck::Surface();
 }
 
 inline double volumeOf(const SpaceNodePtr& tree) { return geometrycheck::volume(surfaceOf(tree)); }

@@ -11,6 +11,7 @@
 #include "face/facetestutil.h"
 #include "math/matrixpair.h"
 #include "math/plane.h"
+#include "support/errormessage.h"
 
 using facetest::face;
 using facetest::positions;
@@ -26,16 +27,6 @@ Face square()
 
 const Plane X0(1, 0, 0, 0); // x = 0, normal +X
 const Plane Y0(0, 1, 0, 0); // y = 0, normal +Y
-
-std::string messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 } // namespace
 
@@ -61,7 +52,7 @@ TEST(FaceImpl, ConstructionSetsPlaneFromFirstThreePositions)
 TEST(FaceImpl, CollinearStartRaisesAndCountsNothing)
 {
     const int before = facetest::liveFaces();
-    EXPECT_EQ(messageOf([] { face({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}}); }),
+    EXPECT_EQ(errorMessage([] { face({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}}); }),
               "PlaneT::set() : vertices are invalid");
     EXPECT_EQ(facetest::liveFaces(), before);
 
@@ -69,7 +60,7 @@ TEST(FaceImpl, CollinearStartRaisesAndCountsNothing)
     Face f = Face::make(0);
     f.edit().addPosition({0, 0, 0});
     f.edit().addPosition({1, 0, 0});
-    EXPECT_EQ(messageOf([&] { f.edit().addPosition({3, 0, 0}); }),
+    EXPECT_EQ(errorMessage([&] { f.edit().addPosition({3, 0, 0}); }),
               "PlaneT::set() : vertices are invalid");
     EXPECT_EQ(f->size(), 3u);
     EXPECT_EQ(f->plane(), Plane());
@@ -552,7 +543,7 @@ TEST(FaceImpl, NotANumberIsReportedNotACrash)
     EXPECT_THROW(face({{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}}), std::runtime_error);
 
     const Face f = face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {nan, 0.5f, 0}});
-    EXPECT_EQ(messageOf([&] { f->planeside(Plane(0, 0, 1, 0)); }), "FaceImpl::planeside() : val != 0.0");
+    EXPECT_EQ(errorMessage([&] { f->planeside(Plane(0, 0, 1, 0)); }), "FaceImpl::planeside() : val != 0.0");
     EXPECT_NO_THROW(f->classify(X0));
     math::Sign side = math::ZERO;
     Face first;

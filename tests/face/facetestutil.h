@@ -66,20 +66,6 @@ inline int liveFaces()
     return ObjectCounts::counts("FaceImpl").cur;
 }
 
-// Signed volume enclosed by the faces (fan triangles against the origin).
-inline double enclosedVolume(const FaceListImpl& list)
-{
-    double volume = 0.0;
-    for (const Face& f : list) {
-        const auto& v = f->vertices();
-        for (std::size_t i = 1; i + 1 < v.size(); ++i) {
-            const Vec3d a(v[0].position()), b(v[i].position()), c(v[i + 1].position());
-            volume += dot(a, cross(b, c)) / 6.0;
-        }
-    }
-    return volume;
-}
-
 using Key = std::tuple<float, float, float>;
 inline Key key(const Vec3& p) { return {p.x, p.y, p.z}; }
 

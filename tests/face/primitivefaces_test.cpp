@@ -7,8 +7,9 @@
 
 #include "face/facetestutil.h"
 #include "face/primitivefaces.h"
+#include "support/facesurface.h"
 
-using facetest::enclosedVolume;
+using geometrycheck::enclosedVolume;
 
 namespace {
 

@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
-#include <tuple>
 
-#include "csg/geometrycheck.h"
 #include "io/meshio.h"
 #include "io/tempdir.h"
 #include "mesh/meshmeasures.h"
+#include "support/objfile.h"
 
 namespace {
 
@@ -30,18 +28,15 @@ bool convert(const std::string& path, bool clean, Mesh& mesh)
     return ok;
 }
 
-// The OBJ's polygons over its written positions (equal text, one index).
+// The OBJ's polygons over its position indices.
 IndexedMesh indexedObj(const geometrycheck::ObjFile& obj)
 {
     IndexedMesh mesh;
-    std::map<std::tuple<double, double, double>, std::int32_t> index;
-    for (const auto& poly : obj.faces) {
-        for (const auto& p : poly) {
-            const auto [it, added] = index.emplace(std::tuple(p.x, p.y, p.z), static_cast<std::int32_t>(mesh.positions.size()));
-            if (added)
-                mesh.positions.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
-            mesh.corners.push_back({it->second, 0, 0});
-        }
+    for (const auto& p : obj.positions)
+        mesh.positions.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    for (const auto& face : obj.corners) {
+        for (const auto& c : face)
+            mesh.corners.push_back({c.position, 0, 0});
         mesh.endPolygon();
     }
     return mesh;

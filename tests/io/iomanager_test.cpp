@@ -8,6 +8,7 @@
 #include "io/iomanager.h"
 #include "io/meshio.h"
 #include "io/povmeshreader.h"
+#include "output/outputformat.h"
 
 namespace {
 
@@ -138,7 +139,10 @@ TEST(MeshIo, OutputNameRule)
         {longStem, longStem + ".obj"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(objOutputName(c.in), c.out) << c.in.substr(0, 40);
+        EXPECT_EQ(outputNameBeside(c.in, ".obj"), c.out) << c.in.substr(0, 40);
+    // Another format's extension takes the place of ".obj" by the same rule.
+    EXPECT_EQ(outputNameBeside("dir/A.POV", ".stl"), "dir/A.stl");
+    EXPECT_EQ(outputNameBeside(".pov", ".stl"), ".pov.stl");
 }
 
 } // namespace

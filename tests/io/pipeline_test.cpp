@@ -5,10 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "csg/geometrycheck.h"
+#include "io/conversion.h"
 #include "io/meshio.h"
 #include "io/povmeshreader.h"
 #include "io/tempdir.h"
+#include "support/objfile.h"
 
 namespace {
 
@@ -18,10 +19,9 @@ struct Captured {
     std::string out, err;
 };
 
-Captured convert(const std::string& name, Mesh& mesh)
+Captured convert(const std::string& name, Mesh& mesh, MeshIoOptions options = MeshIoOptions())
 {
     Captured c;
-    MeshIoOptions options;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     try {
@@ -137,6 +137,62 @@ TEST(Pipeline, FailuresAfterTheParseBecomeCsgReadErrors)
         EXPECT_FALSE(r.result);
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.out.find("CSG Time(s)"), std::string::npos) << "no report after a failure";
+    }
+}
+
+TEST(Pipeline, TheOptionsChooseWhereAndInWhichFormatTheMeshGoes)
+{
+    TempDir dir;
+    const std::string scene = dir.write("cube.pov", "box { <0,0,0>, <1,1,1> }");
+    struct Case {
+        std::string outputPath, format;
+        std::string written;  // empty: beside the input
+    } cases[] = {
+        {"", "", ""},
+        {"", "OBJ", ""},
+        {dir.file("elsewhere.obj"), "", dir.file("elsewhere.obj")},
+        {dir.file("Shouting.OBJ"), "", dir.file("Shouting.OBJ")},
+        {dir.file("named.mesh"), "obj", dir.file("named.mesh")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outputPath + " " + c.format);
+        std::filesystem::remove(dir.file("cube.obj"));
+        MeshIoOptions options;
+        options.outputPath = c.outputPath;
+        options.format = c.format;
+        Mesh mesh;
+        const Captured r = convert(scene, mesh, options);
+        ASSERT_TRUE(r.result) << r.error << r.err;
+        EXPECT_EQ(mesh.size(), 12u);
+        const std::string written = c.written.empty() ? dir.file("cube.obj") : c.written;
+        const geometrycheck::ObjFile obj = geometrycheck::readObj(written);
+        ASSERT_TRUE(obj.readable);
+        EXPECT_NEAR(geometrycheck::volume(obj.faces), 1.0, 1e-5);
+        EXPECT_EQ(std::filesystem::exists(dir.file("cube.obj")), c.written.empty());
+    }
+}
+
+TEST(Pipeline, UnknownFormatsAreRefusedBeforeTheSceneIsRead)
+{
+    TempDir dir;
+    const std::string scene = dir.write("cube.pov", "box { <0,0,0>, <1,1,1> }");
+    struct Case {
+        std::string outputPath, format, error;
+    } cases[] = {
+        {"", "wrl", "unknown output format 'wrl'"},
+        {dir.file("out.obj"), "nope", "unknown output format 'nope'"},
+        {dir.file("out.wrl"), "", "no output format has the extension of '" + dir.file("out.wrl") + "'"},
+    };
+    for (const Case& c : cases) {
+        MeshIoOptions options;
+        options.outputPath = c.outputPath;
+        options.format = c.format;
+        Mesh mesh;
+        const Captured r = convert(scene, mesh, options);
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.out + r.err, "");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     }
 }
 

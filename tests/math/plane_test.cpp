@@ -279,6 +279,32 @@ TEST(Plane, CarriedThroughAPairKeepsItsPointsAndSides)
     }
 }
 
+TEST(Plane, StrongScalesStillNormalise)
+{
+    // Carried through these, a unit normal comes out far shorter (1/400^2 in
+    // squared length) or far longer than the tolerance around 1.
+    struct Case {
+        Vec3 factors;
+        Plane plane;
+        Plane expected;
+    } cases[] = {
+        {{400, 400, 400}, Plane(0, 1, 0, -1), Plane(0, 1, 0, -400)},
+        {{1000, 1, 1}, Plane(1, 0, 0, -1), Plane(1, 0, 0, -1000)},
+        {{1000, 1, 1}, Plane(0, 0, -1, 2), Plane(0, 0, -1, 2)},
+        {{1e-3f, 1e-3f, 1e-3f}, Plane(0, 1, 0, -1), Plane(0, 1, 0, -1e-3f)},
+        {{4096, 4096, 4096}, Plane(0.6f, 0.8f, 0, -5), Plane(0.6f, 0.8f, 0, -5 * 4096.0f)},
+        {{1e-6f, 1e-6f, 1e-6f}, Plane(0.6f, 0.8f, 0, -5), Plane(0.6f, 0.8f, 0, -5e-6f)},
+    };
+    for (const Case& c : cases) {
+        const Plane moved = c.plane.transformed(MatrixPair::scale(c.factors));
+        expectPlane(moved, c.expected.a, c.expected.b, c.expected.c, c.expected.d,
+                    1e-6f * (1 + std::fabs(c.expected.d)));
+    }
+    // A stretch along x tilts a slanted normal towards y and z.
+    const Plane slanted = Plane(0.6f, 0.8f, 0, 0).transformed(MatrixPair::scale(1000, 1, 1));
+    expectPlane(slanted, 0.6f / 1000 / std::hypot(0.6f / 1000, 0.8f), 0.8f / std::hypot(0.6f / 1000, 0.8f), 0, 0);
+}
+
 TEST(Plane, TransformPlaneAloneDoesNotNormalise)
 {
     const Plane p(0, 1, 0, -1); // y = 1

@@ -11,8 +11,8 @@
 
 #include <sys/wait.h>
 
-#include "objparse.h"
 #include "outputtestutil.h"
+#include "support/objfile.h"
 
 using namespace outtest;
 
@@ -44,12 +44,12 @@ protected:
 TEST_F(ObjOutputRun, BoxSceneIsWrittenBesideTheInput)
 {
     ASSERT_EQ(run(), 0) << readFile(file("err.txt"));
-    const ParsedObj obj = parseObj(readFile(file("scene.obj")));
+    const geometrycheck::ObjFile obj = geometrycheck::parseObj(readFile(file("scene.obj")));
     ASSERT_EQ(obj.error, "");
     EXPECT_EQ(obj.groups, std::vector<std::string>{"object"});
-    EXPECT_NEAR(enclosedVolume(obj), 48.0, 1e-3);
-    EXPECT_TRUE(closedSurface(obj));
-    EXPECT_TRUE(windingMatchesNormals(obj));
+    EXPECT_NEAR(geometrycheck::volume(obj.faces), 48.0, 1e-3);
+    EXPECT_TRUE(geometrycheck::closedSurface(obj));
+    EXPECT_TRUE(geometrycheck::windingMatchesNormals(obj));
 }
 
 TEST_F(ObjOutputRun, UncreatableOutputEndsTheRunWithTheMessage)

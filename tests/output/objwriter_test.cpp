@@ -10,8 +10,10 @@
 
 #include <sys/resource.h>
 
+#include "mesh/meshbuilder.h"
 #include "output/objwriter.h"
 #include "outputtestutil.h"
+#include "support/errormessage.h"
 
 using namespace outtest;
 
@@ -19,28 +21,16 @@ namespace {
 
 const ObjWriteOptions PIPELINE{true, true, true, false, false};
 
-std::string writeModel(const ObjModel& model, const ObjWriteOptions& options)
+std::string writeList(const FaceList& faces, const ObjWriteOptions& options, const std::string& name = "")
 {
     std::ostringstream out;
-    model.write(options, out);
+    writeObjGroup(out, buildIndexedMesh(faces), name, options, 1);
     return out.str();
 }
 
-std::string writeList(const FaceList& faces, const ObjWriteOptions& options, const char* name = nullptr)
+void writeFile(const std::string& path, const ObjWriteOptions& options, const FaceList& faces)
 {
-    ObjModel model;
-    model.addGroup(name, faces);
-    return writeModel(model, options);
-}
-
-std::string throwMessage(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
+    writeObjFile(path, options, buildIndexedMesh(faces));
 }
 
 class ObjFileTest : public ScratchDir {};
@@ -50,7 +40,7 @@ class ObjFileTest : public ScratchDir {};
 TEST_F(ObjFileTest, UnitSquareIsWrittenExactly)
 {
     const std::string path = file("square.obj");
-    writeObjFile(path, PIPELINE, list({unitSquare()}));
+    writeFile(path, PIPELINE, list({unitSquare()}));
     EXPECT_EQ(readFile(path),
               "g object\n"
               "\n"
@@ -71,9 +61,9 @@ TEST_F(ObjFileTest, UnitSquareIsWrittenExactly)
 TEST_F(ObjFileTest, EmptyOrAbsentListWritesAnEmptyGroup)
 {
     const std::string expected = "g object\n\ns off\n\n\n# 0 faces\n\n";
-    writeObjFile(file("empty.obj"), PIPELINE, FaceList::make());
+    writeFile(file("empty.obj"), PIPELINE, FaceList::make());
     EXPECT_EQ(readFile(file("empty.obj")), expected);
-    writeObjFile(file("null.obj"), PIPELINE, FaceList());
+    writeFile(file("null.obj"), PIPELINE, FaceList());
     EXPECT_EQ(readFile(file("null.obj")), expected);
 }
 
@@ -84,20 +74,20 @@ TEST_F(ObjFileTest, ReplacesExistingContent)
         std::ofstream old(path);
         old << std::string(5000, 'x');
     }
-    writeObjFile(path, PIPELINE, FaceList());
+    writeFile(path, PIPELINE, FaceList());
     EXPECT_EQ(readFile(path), "g object\n\ns off\n\n\n# 0 faces\n\n");
 }
 
 TEST_F(ObjFileTest, UncreatableFileRaisesAndWritesNothing)
 {
     const std::string missingFolder = file("no/such/folder/out.obj");
-    EXPECT_EQ(throwMessage([&] { writeObjFile(missingFolder, PIPELINE, list({unitSquare()})); }),
+    EXPECT_EQ(errorMessage([&] { writeFile(missingFolder, PIPELINE, list({unitSquare()})); }),
               "unable to open output file");
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
 
     // A folder where the file should be.
     std::filesystem::create_directory(file("taken.obj"));
-    EXPECT_EQ(throwMessage([&] { writeObjFile(file("taken.obj"), PIPELINE, FaceList()); }),
+    EXPECT_EQ(errorMessage([&] { writeFile(file("taken.obj"), PIPELINE, FaceList()); }),
               "unable to open output file");
     EXPECT_TRUE(std::filesystem::is_directory(file("taken.obj")));
 }
@@ -117,7 +107,7 @@ TEST_F(ObjFileTest, FailedWriteRaisesAndRemovesTheIncompleteFile)
     rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string message = throwMessage([&] { writeObjFile(path, PIPELINE, faces); });
+    const std::string message = errorMessage([&] { writeFile(path, PIPELINE, faces); });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
@@ -129,7 +119,7 @@ TEST(ObjWriter, FullDeviceRaisesAndIsLeftAlone)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(throwMessage([] { writeObjFile("/dev/full", PIPELINE, list({unitSquare()})); }),
+    EXPECT_EQ(errorMessage([] { writeFile("/dev/full", PIPELINE, list({unitSquare()})); }),
               "unable to write output file");
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
@@ -170,101 +160,17 @@ TEST(ObjWriter, OptionsSelectLinesAndCornerText)
 
 TEST(ObjWriter, GroupsAreNumberedAndPoolIndicesCountPerGroup)
 {
-    ObjModel model;
-    model.addGroup("first", list({face({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})}));
-    model.addGroup(std::string("second"), list({face({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}})}));
-    const std::string text = writeModel(model, {true, false, false, true, false});
-    EXPECT_EQ(text,
+    std::ostringstream out;
+    const ObjWriteOptions smoothPositions{true, false, false, true, false};
+    writeObjGroup(out, buildIndexedMesh(list({face({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})})), "first", smoothPositions, 1);
+    writeObjGroup(out, buildIndexedMesh(list({face({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}})})), "second", smoothPositions, 2);
+    EXPECT_EQ(out.str(),
               "g first\n\ns 1\n\n"
               "v  0.000000 0.000000 0.000000\nv  1.000000 0.000000 0.000000\nv  0.000000 1.000000 0.000000\n"
               "\nf 1/ 2/ 3/\n# 1 faces\n\n"
               "g second\n\ns 2\n\n"
               "v  5.000000 5.000000 5.000000\nv  6.000000 5.000000 5.000000\nv  5.000000 6.000000 5.000000\n"
               "\nf 1/ 2/ 3/\n# 1 faces\n\n");
-}
-
-TEST(ObjWriter, SharedEdgesAndCoplanarFacesShareIndices)
-{
-    ObjModel model;
-    const ObjGroup& group = model.addGroup("g", list({
-        face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}),
-        face({{0, 0, 0}, {1, 1, 0}, {0, 1, 0}}),
-        face({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}), // same plane, facing -z
-    }));
-    ASSERT_EQ(group.faces.size(), 3u);
-    EXPECT_EQ(group.positions.size(), 4u);
-    ASSERT_EQ(group.normals.size(), 2u);
-    EXPECT_EQ(group.normals[1][2], -1.0f);
-    const auto& second = group.faces[1]->corners;
-    EXPECT_EQ(second[0].position, 0);
-    EXPECT_EQ(second[1].position, 2);
-    EXPECT_EQ(second[2].position, 3);
-    for (int f = 0; f < 2; ++f)
-        for (const ObjCorner& c : group.faces[f]->corners)
-            EXPECT_EQ(c.normal, 0);
-    for (const ObjCorner& c : group.faces[2]->corners)
-        EXPECT_EQ(c.normal, 1);
-}
-
-TEST(ObjWriter, NearbyPositionsMergeWithinTheToleranceOnly)
-{
-    // The tolerance grows with the magnitude of the stored coordinate.
-    struct Case {
-        float base;
-        float moved;
-        bool shared;
-    };
-    const Case cases[] = {
-        {0.0f, 7.0e-6f, true},      {0.0f, -7.0e-6f, true},     {0.0f, 1.0e-5f, false},
-        {1.0f, 1.000010f, true},    {1.0f, 1.000030f, false},   {1000.0f, 1000.005f, true},
-        {1000.0f, 1000.010f, false}, {-1000.0f, -1000.005f, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.base << " vs " << c.moved);
-        ObjModel model;
-        const ObjGroup& group = model.addGroup("g", list({
-            face({{c.base, 0, 0}, {c.base + 1, 0, 0}, {c.base, 1, 0}}),
-            face({{c.moved, 0, 0}, {c.base, 1, 0}, {c.base, 0, 1}}),
-        }));
-        const int moved = group.faces[1]->corners[0].position;
-        if (c.shared) {
-            EXPECT_EQ(group.positions.size(), 4u);
-            EXPECT_EQ(moved, 0);
-            EXPECT_EQ(group.positions[0][0], c.base); // the first one stored is kept
-        } else {
-            EXPECT_EQ(group.positions.size(), 5u);
-            EXPECT_EQ(moved, 3);
-            EXPECT_EQ(group.positions[3][0], c.moved);
-        }
-    }
-}
-
-TEST(ObjWriter, LaterComponentsDecideOnlyWhenEarlierOnesAreEqual)
-{
-    ObjPool<2> pool;
-    EXPECT_EQ(pool.indexOf({0.5f, 0.5f}), 0);
-    EXPECT_EQ(pool.indexOf({0.5f, 0.25f}), 1);
-    EXPECT_EQ(pool.indexOf({0.5f + 1e-6f, 0.25f - 1e-6f}), 1);
-    EXPECT_EQ(pool.indexOf({0.25f, 0.5f}), 2);
-    EXPECT_EQ(pool.indexOf({0.5f, 0.5f + 2e-6f}), 0);
-    EXPECT_EQ(pool.indexOf({0.5f, 0.75f}), 3);
-    ASSERT_EQ(pool.size(), 4u);
-    EXPECT_EQ(pool[1][1], 0.25f);
-}
-
-TEST(ObjWriter, AValueKeepsItsIndexWhereCloseValuesChain)
-{
-    // b merges with a (x within tolerance, y equal); c lies within tolerance of
-    // b in x but not of a, and orders after b by y. A plain ordered-map search
-    // for b then lands on c and misses a.
-    ObjPool<2> pool;
-    const ObjPool<2>::Value a{1.5e-5f, 0.0f}, b{1.0e-5f, 0.0f}, c{5.0e-6f, 2.0f};
-    EXPECT_EQ(pool.indexOf(a), 0);
-    EXPECT_EQ(pool.indexOf(b), 0);
-    EXPECT_EQ(pool.indexOf(c), 1);
-    EXPECT_EQ(pool.indexOf(b), 0);
-    EXPECT_EQ(pool.indexOf(a), 0);
-    EXPECT_EQ(pool.size(), 2u);
 }
 
 TEST(ObjWriter, RepeatedConsecutivePositionsAreWrittenOnce)
@@ -309,11 +215,6 @@ TEST(ObjWriter, FacesWithoutCornersWriteNoLineButAreCounted)
     const std::string text = writeList(faces, {true, false, false, false, false});
     EXPECT_NE(text.find("\n\nf 1/ 2/ 3/ 4/\n# 2 faces\n\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("f \n"), std::string::npos);
-
-    ObjFace empty;
-    std::ostringstream out;
-    empty.write(PIPELINE, out);
-    EXPECT_EQ(out.str(), "");
 }
 
 TEST(ObjWriter, CoordinatesUseFixedSixDecimals)

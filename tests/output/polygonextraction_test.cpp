@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "face/primitivefaces.h"
+#include "mesh/meshbuilder.h"
+#include "output/outputformat.h"
 #include "output/polygonextraction.h"
 #include "outputtestutil.h"
-#include "objparse.h"
 #include "space/boundaryextraction.h"
 #include "space/spacetree.h"
+#include "support/objfile.h"
 #include "util/debugswitches.h"
 
 using namespace outtest;
@@ -24,6 +26,12 @@ private:
     bool saved_;
 };
 
+// The tree's boundary as the default run writes it: the table's OBJ entry.
+void writeTreeAsObj(const SpaceNodePtr& tree, const std::string& path)
+{
+    outputFormats().front().write(buildIndexedMesh(tree), path, FormatOptions());
+}
+
 // The faces of the list in order, as raw pointers, to compare identities.
 std::vector<const FaceImpl*> identities(const FaceList& faces)
 {
@@ -33,17 +41,13 @@ std::vector<const FaceImpl*> identities(const FaceList& faces)
     return result;
 }
 
-// Signed volume of a closed triangle mesh.
-double meshVolume(const Mesh& mesh)
+// The triangles of a mesh as a surface.
+geometrycheck::Surface surfaceOf(const Mesh& mesh)
 {
-    double volume = 0.0;
-    for (const Triangle& t : mesh) {
-        const double ax = t.a.x, ay = t.a.y, az = t.a.z;
-        const double bx = t.b.x, by = t.b.y, bz = t.b.z;
-        const double cx = t.c.x, cy = t.c.y, cz = t.c.z;
-        volume += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx)) / 6.0;
-    }
-    return volume;
+    geometrycheck::Surface s;
+    for (const Triangle& t : mesh)
+        s.push_back({{t.a.x, t.a.y, t.a.z}, {t.b.x, t.b.y, t.b.z}, {t.c.x, t.c.y, t.c.z}});
+    return s;
 }
 
 Face squareAt(float x, int faceid = 0)
@@ -242,20 +246,20 @@ TEST_F(TreeObjTest, BoxTreeWritesAClosedSurfaceEnclosingTheBox)
         const SpaceNodePtr tree = SpaceTree::buildConvex(boxFaces(Bounds(c.min, c.max), 0));
         const std::string path = file("box.obj");
         writeTreeAsObj(tree, path);
-        const ParsedObj obj = parseObj(readFile(path));
+        const geometrycheck::ObjFile obj = geometrycheck::parseObj(readFile(path));
         ASSERT_EQ(obj.error, "");
         EXPECT_EQ(obj.faces.size(), 6u);
         EXPECT_EQ(obj.positions.size(), 8u);
         EXPECT_EQ(obj.normals.size(), 6u);
         EXPECT_EQ(obj.declaredFaceCounts, std::vector<int>{6});
-        EXPECT_NEAR(enclosedVolume(obj), expected, 1e-4 * expected);
-        EXPECT_TRUE(closedSurface(obj));
-        EXPECT_TRUE(windingMatchesNormals(obj));
+        EXPECT_NEAR(geometrycheck::volume(obj.faces), expected, 1e-4 * expected);
+        EXPECT_TRUE(geometrycheck::closedSurface(obj));
+        EXPECT_TRUE(geometrycheck::windingMatchesNormals(obj));
 
         Mesh mesh;
         appendTreeToMesh(tree, mesh);
         EXPECT_EQ(mesh.size(), 12u);
-        EXPECT_NEAR(meshVolume(mesh), expected, 1e-4 * expected);
+        EXPECT_NEAR(geometrycheck::volume(surfaceOf(mesh)), expected, 1e-4 * expected);
     }
 }
 
@@ -273,13 +277,13 @@ TEST_F(TreeObjTest, MergedTreeKeepsItsVolumeThroughTheOutput)
     Mesh mesh;
     appendTreeToMesh(tree, mesh);
     EXPECT_EQ(mesh.size(), triangles);
-    EXPECT_NEAR(meshVolume(mesh), 7.0, 1e-4);
+    EXPECT_NEAR(geometrycheck::volume(surfaceOf(mesh)), 7.0, 1e-4);
 
     const std::string path = file("merged.obj");
     writeTreeAsObj(tree, path);
-    const ParsedObj obj = parseObj(readFile(path));
+    const geometrycheck::ObjFile obj = geometrycheck::parseObj(readFile(path));
     ASSERT_EQ(obj.error, "");
     EXPECT_EQ(obj.faces.size(), faces->size());
-    EXPECT_NEAR(enclosedVolume(obj), 7.0, 1e-4);
-    EXPECT_TRUE(windingMatchesNormals(obj));
+    EXPECT_NEAR(geometrycheck::volume(obj.faces), 7.0, 1e-4);
+    EXPECT_TRUE(geometrycheck::windingMatchesNormals(obj));
 }

@@ -8,16 +8,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "csg/csgbox.h"
 #include "csg/csgcone.h"
 #include "csg/csgcylinder.h"
 #include "csg/csggroup.h"
 #include "csg/csgnull.h"
 #include "csg/csgobject.h"
-#include "csg/csgpyramid.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
-#include "csg/csgwedge.h"
 #include "pov/povparser.h"
 
 namespace povtest {

@@ -14,31 +14,17 @@ using namespace outtest;
 
 namespace {
 
-// Runs with the smoothing counter at a known value and puts the process-wide
-// value back afterwards.
+// Each test numbers smoothing groups afresh, from 1.
 class AscTest : public ScratchDir {
 protected:
-    void SetUp() override
-    {
-        ScratchDir::SetUp();
-        saved_ = ascObjectCounter;
-        ascObjectCounter = 1;
-    }
-    void TearDown() override
-    {
-        ascObjectCounter = saved_;
-        ScratchDir::TearDown();
-    }
-
-    static std::string tree(const SpaceNodePtr& t)
+    std::string tree(const SpaceNodePtr& t)
     {
         std::ostringstream out;
-        writeAscTree(t, out);
+        writeAscTree(t, out, numbering_);
         return out.str();
     }
 
-private:
-    std::int32_t saved_ = 1;
+    AscNumbering numbering_;
 };
 
 std::vector<std::string> names(const ParsedAsc& asc)
@@ -76,11 +62,11 @@ TEST_F(AscTest, SquareTreeIsWrittenExactly)
 {
     const SpaceNodePtr t = node(list({unitSquare()}), FaceList(), inLeaf(), outLeaf());
     EXPECT_EQ(tree(t), SQUARE_TREE);
-    EXPECT_EQ(ascObjectCounter, 2);
+    EXPECT_EQ(numbering_.peek(), 2);
 
-    ascObjectCounter = 1;
+    AscNumbering fresh;
     const std::string path = file("square.asc");
-    EXPECT_TRUE(writeAscFile(t, path));
+    EXPECT_TRUE(writeAscFile(t, path, fresh));
     EXPECT_EQ(readFile(path), SQUARE_TREE);
 }
 
@@ -90,7 +76,7 @@ TEST_F(AscTest, LeafTreesAreOneEmptyObject)
                                "Named object: \"root-out\"\r\nTri-mesh, Vertices: 0 Faces: 0\r\nVertex list:\r\n");
     EXPECT_EQ(tree(inLeaf()), "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\n"
                               "Named object: \"root-in\"\r\nTri-mesh, Vertices: 0 Faces: 0\r\nVertex list:\r\n");
-    EXPECT_EQ(ascObjectCounter, 1); // leaves take no smoothing number
+    EXPECT_EQ(numbering_.peek(), 1); // leaves take no smoothing number
 }
 
 TEST_F(AscTest, NamesSpellThePathInPreOrder)
@@ -107,7 +93,7 @@ TEST_F(AscTest, NamesSpellThePathInPreOrder)
     EXPECT_EQ(asc.objects[0].declaredFaces, 0);
     EXPECT_EQ(asc.objects[1].smoothing, (std::vector<int>{2, 2}));
     EXPECT_EQ(asc.objects[4].smoothing, (std::vector<int>{3, 3}));
-    EXPECT_EQ(ascObjectCounter, 5); // root, rootN, rootP, rootPN
+    EXPECT_EQ(numbering_.peek(), 5); // root, rootN, rootP, rootPN
     // Each object numbers its own vertices from 0.
     EXPECT_EQ(asc.objects[4].faces[0], (std::array<int, 3>{0, 1, 2}));
     EXPECT_EQ(asc.objects[4].vertices[0].z, 1.0);
@@ -119,7 +105,7 @@ TEST_F(AscTest, EmptyPartitionHasNoFaceList)
     EXPECT_EQ(text.find("Face list:"), std::string::npos);
     EXPECT_NE(text.find("Named object: \"root\"\r\nTri-mesh, Vertices: 0 Faces: 0\r\nVertex list:\r\nNamed object: "),
               std::string::npos);
-    EXPECT_EQ(ascObjectCounter, 2);
+    EXPECT_EQ(numbering_.peek(), 2);
 }
 
 TEST_F(AscTest, VerticesArePooledByPositionWithinTolerance)
@@ -163,12 +149,12 @@ TEST_F(AscTest, CoordinatesUseTheStreamsDefaultFormat)
 TEST_F(AscTest, UnwritablePathsAreSkippedQuietly)
 {
     const SpaceNodePtr t = node(list({unitSquare()}), FaceList(), inLeaf(), outLeaf());
-    EXPECT_FALSE(writeAscFile(t, file("no/such/folder/t.asc")));
+    EXPECT_FALSE(writeAscFile(t, file("no/such/folder/t.asc"), numbering_));
     EXPECT_FALSE(std::filesystem::exists(file("no/such/folder/t.asc")));
     std::filesystem::create_directory(file("dir.asc"));
-    EXPECT_FALSE(writeAscFile(t, file("dir.asc")));
+    EXPECT_FALSE(writeAscFile(t, file("dir.asc"), numbering_));
     if (std::filesystem::exists("/dev/full")) {
-        EXPECT_FALSE(writeAscFile(t, "/dev/full"));
+        EXPECT_FALSE(writeAscFile(t, "/dev/full", numbering_));
     }
 }
 
@@ -179,8 +165,8 @@ TEST_F(AscTest, MergedTreeLoadsAndNumbersKeepRisingAcrossFiles)
     const SpaceNodePtr merged = SpaceTree::merge(big, corner, SpaceTree::MERGE_DIFFERENCE);
     const int partitions = SpaceTree::countPartitions(merged);
 
-    ASSERT_TRUE(writeAscFile(merged, file("a.asc")));
-    ASSERT_TRUE(writeAscFile(merged, file("b.asc")));
+    ASSERT_TRUE(writeAscFile(merged, file("a.asc"), numbering_));
+    ASSERT_TRUE(writeAscFile(merged, file("b.asc"), numbering_));
     const ParsedAsc a = parseAsc(readFile(file("a.asc")));
     const ParsedAsc b = parseAsc(readFile(file("b.asc")));
     ASSERT_EQ(a.error, "");
@@ -212,5 +198,5 @@ TEST_F(AscTest, MergedTreeLoadsAndNumbersKeepRisingAcrossFiles)
     EXPECT_EQ(numbered, partitions);
     EXPECT_EQ(firstA, 1);
     EXPECT_EQ(firstB, 1 + partitions);
-    EXPECT_EQ(ascObjectCounter, 1 + 2 * partitions);
+    EXPECT_EQ(numbering_.peek(), 1 + 2 * partitions);
 }

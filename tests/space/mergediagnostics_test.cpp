@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,30 +23,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Each test runs in a fresh temporary folder as working directory, from
-// merge and step 0 with the once-per-run warnings already given; the folder,
-// the switches and the merge's counters are restored afterwards.
+// Each test runs in a fresh temporary folder as working directory, with a
+// log of its own from merge and step 0 and the once-per-run warnings already
+// given; the folder and the switches are restored afterwards.
 class MergeDiagnosticsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         savedCwd_ = fs::current_path();
         fs::current_path(dir_.path());
-        saved_ = {mergeCount, mergeStepCount, splitCount, mismatchReported, thinPlaneReported};
-        mergeCount = 0;
-        splitCount = 0;
-        mismatchReported = true;
-        thinPlaneReported = true;
+        restartLog(0, 0);
     }
-    void TearDown() override
+    void TearDown() override { fs::current_path(savedCwd_); }
+
+    // A new log whose next merge and step numbers follow the given ones.
+    void restartLog(int merges, int splits)
     {
-        fs::current_path(savedCwd_);
-        mergeCount = saved_.mergeCount;
-        mergeStepCount = saved_.mergeStepCount;
-        splitCount = saved_.splitCount;
-        mismatchReported = saved_.mismatch;
-        thinPlaneReported = saved_.thinPlane;
+        log_ = std::make_unique<MergeLog>(merges, splits);
+        log_->silenceWarnings();
     }
+    MergeLog& log() { return *log_; }
 
     // Names of the entries of a folder of the working directory ("." for itself).
     static std::set<std::string> entries(const std::string& folder)
@@ -57,12 +54,24 @@ protected:
     }
 
     // The merge with standard output captured.
-    static SpaceNodePtr mergeQuietly(const SpaceNodePtr& a, const SpaceNodePtr& b, int op, std::string& out)
+    SpaceNodePtr mergeQuietly(const SpaceNodePtr& a, const SpaceNodePtr& b, int op, std::string& out)
+    {
+        return quietly([&] { return merge(a, b, op, log()); }, out);
+    }
+
+    // The single top-level merge of a run, its output captured.
+    static SpaceNodePtr runQuietly(MergeRun& run, std::string& out)
+    {
+        return quietly([&] { return mergeTopLevel(run); }, out);
+    }
+
+    template <class Merge>
+    static SpaceNodePtr quietly(const Merge& merging, std::string& out)
     {
         ::testing::internal::CaptureStdout();
         SpaceNodePtr r;
         try {
-            r = merge(a, b, op);
+            r = merging();
         } catch (...) {
             out = ::testing::internal::GetCapturedStdout();
             throw;
@@ -75,10 +84,7 @@ protected:
     TempDir dir_;
 
 private:
-    struct Saved {
-        int mergeCount, mergeStepCount, splitCount;
-        bool mismatch, thinPlane;
-    } saved_{};
+    std::unique_ptr<MergeLog> log_;
     fs::path savedCwd_;
 };
 
@@ -155,15 +161,16 @@ TEST_F(MergeDiagnosticsTest, TwoBoxDifferenceLogsEveryTreeItReadsCutsAndBuilds)
     fs::create_directory("logs");
     const SpaceNodePtr a = boxTree({0, 0, 0}, {2, 2, 2});
     const SpaceNodePtr b = boxTree({1, 1, 1}, {3, 3, 3});
-    const SpaceNodePtr plain = merge(a, b, MERGE_DIFFERENCE);
-    mergeCount = 0;
-    splitCount = 0;
+    const SpaceNodePtr plain = merge(a, b, MERGE_DIFFERENCE, log());
+    restartLog(0, 0);
 
     debug::writeMergeLogs = true;
     std::string out;
-    const SpaceNodePtr r = mergeQuietly(a, b, MERGE_DIFFERENCE, out);
+    MergeRun run(a, b, MERGE_DIFFERENCE, log());
+    const SpaceNodePtr r = runQuietly(run, out);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(mergeCount, 1);
+    EXPECT_EQ(log().merges(), 1);
+    EXPECT_EQ(log().splits(), 6);
 
     const std::set<std::string> expected = {
         "merge00_ina.asc", "merge00_ina.xml", "merge00_inb.asc", "merge00_inb.xml",
@@ -182,7 +189,7 @@ TEST_F(MergeDiagnosticsTest, TwoBoxDifferenceLogsEveryTreeItReadsCutsAndBuilds)
         "m00_006_p0004.asc", "m00_004_p0005.asc", "m00_002_p0006.asc",
     };
     EXPECT_EQ(entries("logs"), expected);
-    EXPECT_EQ(mergeStepCount, 0xd);
+    EXPECT_EQ(run.steps(), 0xd);
 
     // The logs change nothing in the result.
     EXPECT_EQ(countPartitions(r), countPartitions(plain));
@@ -272,7 +279,7 @@ TEST_F(MergeDiagnosticsTest, LeafInputsAreLoggedAsLeaves)
 {
     fs::create_directory("logs");
     debug::writeMergeLogs = true;
-    mergeCount = 0xab;
+    restartLog(0xab, 0);
     std::string out;
     const SpaceNodePtr b = boxTree({0, 0, 0}, {1, 1, 1});
     mergeQuietly(outLeaf(), outLeaf(), MERGE_UNION, out);
@@ -298,7 +305,7 @@ TEST_F(MergeDiagnosticsTest, UnwritableLogsAreSkippedSilently)
 {
     const SpaceNodePtr a = boxTree({0, 0, 0}, {2, 2, 2});
     const SpaceNodePtr b = sphereTree({2, 2, 2}, 1.2, 8);
-    const SpaceNodePtr plain = merge(a, b, MERGE_DIFFERENCE);
+    const SpaceNodePtr plain = merge(a, b, MERGE_DIFFERENCE, log());
     const double volume = treeVolume(plain);
 
     enum Setup { NO_FOLDER, A_FILE, READ_ONLY };
@@ -400,8 +407,7 @@ TEST_F(MergeDiagnosticsTest, ConsistencyChecks)
     for (const Case& c : cases) {
         debug::checkMergeSteps = c.steps;
         debug::checkMergeResults = c.results;
-        mergeCount = c.b == outLeaf() ? 10 : 0x1b;
-        splitCount = 99;
+        restartLog(c.b == outLeaf() ? 10 : 0x1b, 99);
         std::string out;
         mergeQuietly(c.a, c.b, c.op, out);
         EXPECT_EQ(out, c.out) << c.steps << c.results;

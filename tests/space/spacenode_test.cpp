@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "spacetestutil.h"
 
@@ -38,17 +39,17 @@ TEST(SpaceNodeHandle, CountsOwnersAndDestroysOnce)
     const int before = liveCount("SpacePartition");
     {
         SpaceNodePtr a(new SpacePartition(Partition(), inLeaf(), outLeaf()));
-        EXPECT_EQ(a->refcount, 0); // adopting a fresh node counts nothing
+        EXPECT_EQ(a->refcount(), 0); // adopting a fresh node counts nothing
         {
             SpaceNodePtr b = a;
-            EXPECT_EQ(a->refcount, 1);
+            EXPECT_EQ(a->refcount(), 1);
             SpaceNodePtr c;
             c = b;
-            EXPECT_EQ(a->refcount, 2);
+            EXPECT_EQ(a->refcount(), 2);
             c = std::move(b); // the same node twice: one owner less
-            EXPECT_EQ(a->refcount, 1);
+            EXPECT_EQ(a->refcount(), 1);
         }
-        EXPECT_EQ(a->refcount, 0);
+        EXPECT_EQ(a->refcount(), 0);
         EXPECT_EQ(liveCount("SpacePartition"), before + 1);
     }
     EXPECT_EQ(liveCount("SpacePartition"), before);
@@ -316,3 +317,26 @@ TEST(SpacePartitionRemoval, OwnBoundaryFacesSurviveTheirTree)
 }
 
 } // namespace
+
+TEST(SpaceNodeHandle, SharedLeavesAreImmortalOtherLeavesCounted)
+{
+    const SpaceNodePtr in = inLeaf();
+    {
+        std::vector<SpaceNodePtr> holders(100, in);
+        holders.push_back(outLeaf());
+        EXPECT_EQ(in->refcount(), 0);
+        EXPECT_TRUE(in->immortal());
+        EXPECT_TRUE(outLeaf()->immortal());
+    }
+    EXPECT_EQ(inLeaf()->asLeaf()->type, SpaceLeaf::IN);
+
+    const int before = liveCount("SpaceLeaf");
+    {
+        SpaceNodePtr own(new SpaceLeaf(SpaceLeaf::OUT));
+        EXPECT_FALSE(own->immortal());
+        SpaceNodePtr copy = own;
+        EXPECT_EQ(own->refcount(), 1);
+        EXPECT_EQ(liveCount("SpaceLeaf"), before + 1);
+    }
+    EXPECT_EQ(liveCount("SpaceLeaf"), before);
+}

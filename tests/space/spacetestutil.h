@@ -15,6 +15,8 @@
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
+#include "support/switchguard.h"
+#include "support/facesurface.h"
 #include "util/debugswitches.h"
 #include "util/objectcounts.h"
 
@@ -41,20 +43,7 @@ inline FaceList collect(const SpaceNodePtr& t)
     return out;
 }
 
-// Volume enclosed by the faces: the sum of the signed volumes of the
-// tetrahedra from the origin to each fan triangle.
-inline double enclosedVolume(const FaceListImpl& faces)
-{
-    double v = 0.0;
-    for (const Face& f : faces) {
-        const auto& vs = f->vertices();
-        for (std::size_t i = 1; i + 1 < vs.size(); ++i) {
-            const Vec3d a(vs[0].position()), b(vs[i].position()), c(vs[i + 1].position());
-            v += dot(a, cross(b, c)) / 6.0;
-        }
-    }
-    return v;
-}
+using geometrycheck::enclosedVolume;
 
 inline double treeVolume(const SpaceNodePtr& t) { return enclosedVolume(*collect(t)); }
 
@@ -122,15 +111,6 @@ inline const char* opName(int op)
 }
 
 inline int liveCount(const char* name) { return ObjectCounts::counts(name).cur; }
-
-// Sets the debug switches back to the program's values when it goes.
-struct SwitchGuard {
-    ~SwitchGuard()
-    {
-        debug::setDebugSwitches();
-        debug::traceRules = false;
-    }
-};
 
 // True when p lies inside the convex face f, at least `margin` from each of
 // its edge lines (p is taken to lie in f's plane).

@@ -2,24 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "space/treepartition.h"
 #include "spacetestutil.h"
+#include "support/errormessage.h"
 
 using namespace spacetest;
 using namespace SpaceTree;
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f)
+// One step of the recursion, as the top of a merge of a and b by op.
+SpaceNodePtr mergeStep(const SpaceNodePtr& a, const SpaceNodePtr& b, int op)
 {
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "";
+    MergeLog log;
+    MergeRun run(a, b, op, log);
+    return mergeNodes(a, b, run);
 }
 
 TEST(MergeLeafTable, LeavesDecideWithoutBuilding)
@@ -41,40 +41,57 @@ TEST(MergeLeafTable, LeavesDecideWithoutBuilding)
     EXPECT_EQ(c->locatePoint({0.5f, 0.5f, 0.5f}), 1);
     EXPECT_EQ(c->locatePoint({2, 2, 2}), -1);
     EXPECT_EQ(x->locatePoint({0.5f, 0.5f, 0.5f}), -1); // x itself unchanged
-    EXPECT_EQ(mergeNodes(x, outLeaf(), MERGE_EXCLUSIVE, x, outLeaf()), x);
-    EXPECT_EQ(mergeNodes(x, inLeaf(), MERGE_EXCLUSIVE, x, inLeaf())->locatePoint({2, 2, 2}), -1);
-    EXPECT_EQ(mergeNodes(outLeaf(), x, MERGE_EXCLUSIVE, outLeaf(), x), x);
+    EXPECT_EQ(mergeStep(x, outLeaf(), MERGE_EXCLUSIVE), x);
+    EXPECT_EQ(mergeStep(x, inLeaf(), MERGE_EXCLUSIVE)->locatePoint({2, 2, 2}), -1);
+    EXPECT_EQ(mergeStep(outLeaf(), x, MERGE_EXCLUSIVE), x);
 }
 
 TEST(MergeErrors, BadOperationsAndMissingTrees)
 {
     SpaceNodePtr x = boxTree({0, 0, 0}, {1, 1, 1});
-    EXPECT_EQ(errorOf([&] { merge(x, x, 4); }), "SpaceTree::merge() unknown option");
-    EXPECT_EQ(errorOf([&] { merge(x, x, -1); }), "SpaceTree::merge() unknown option");
-    EXPECT_EQ(errorOf([&] { merge(x, SpaceNodePtr(), MERGE_UNION); }), "neither tree can be null");
-    EXPECT_EQ(errorOf([&] { merge(SpaceNodePtr(), x, MERGE_UNION); }), "neither tree can be null");
-    EXPECT_EQ(errorOf([&] { mergeNodes(inLeaf(), x, 7, inLeaf(), x); }), "what??");
-    EXPECT_EQ(errorOf([&] { mergeNodes(x, outLeaf(), 7, x, outLeaf()); }), "what??");
+    EXPECT_EQ(errorMessage([&] { merge(x, x, 4); }), "SpaceTree::merge() unknown option");
+    EXPECT_EQ(errorMessage([&] { merge(x, x, -1); }), "SpaceTree::merge() unknown option");
+    EXPECT_EQ(errorMessage([&] { merge(x, SpaceNodePtr(), MERGE_UNION); }), "neither tree can be null");
+    EXPECT_EQ(errorMessage([&] { merge(SpaceNodePtr(), x, MERGE_UNION); }), "neither tree can be null");
+    EXPECT_EQ(errorMessage([&] { mergeStep(inLeaf(), x, 7); }), "what??");
+    EXPECT_EQ(errorMessage([&] { mergeStep(x, outLeaf(), 7); }), "what??");
 }
 
 TEST(MergeCounters, StepsRestartSplitsAccumulate)
 {
     SpaceNodePtr a = boxTree({0, 0, 0}, {2, 2, 2});
     SpaceNodePtr b = boxTree({1, 1, 1}, {3, 3, 3});
-    const int merges = mergeCount;
-    const int splits = splitCount;
-    merge(a, b, MERGE_UNION);
-    const int steps = mergeStepCount;
-    const int splitsOne = splitCount - splits;
+    MergeLog log(5, 40);
+    MergeRun first(a, b, MERGE_UNION, log);
+    EXPECT_EQ(first.number(), 5);
+    mergeTopLevel(first);
+    const int steps = first.steps();
+    const int splitsOne = log.splits() - 40;
     EXPECT_GT(steps, 0);
     EXPECT_GT(splitsOne, 0);
+    MergeRun second(a, b, MERGE_UNION, log);
+    EXPECT_EQ(second.number(), 6);
+    mergeTopLevel(second);
+    EXPECT_EQ(second.steps(), steps);
+    EXPECT_EQ(log.splits() - 40, 2 * splitsOne);
+    EXPECT_EQ(log.merges(), 7);
+    MergeRun leaf(outLeaf(), b, MERGE_UNION, log);
+    mergeTopLevel(leaf);
+    EXPECT_EQ(leaf.steps(), 1);
+    EXPECT_EQ(log.merges(), 8);
+
+    // The other log and the standard one saw none of it.
+    const int standardMerges = MergeLog::standard().merges();
+    merge(a, b, MERGE_EXCLUSIVE, log); // three top-level merges
+    EXPECT_EQ(log.merges(), 11);
+    EXPECT_EQ(MergeLog::standard().merges(), standardMerges);
     merge(a, b, MERGE_UNION);
-    EXPECT_EQ(mergeStepCount, steps);
-    EXPECT_EQ(splitCount - splits, 2 * splitsOne);
-    EXPECT_EQ(mergeCount, merges + 2);
-    merge(outLeaf(), b, MERGE_UNION);
-    EXPECT_EQ(mergeStepCount, 1);
-    EXPECT_EQ(mergeCount, merges + 3);
+    EXPECT_EQ(MergeLog::standard().merges(), standardMerges + 1);
+    EXPECT_EQ(log.merges(), 11);
+
+    // A merge that fails does not count.
+    EXPECT_THROW(merge(a, SpaceNodePtr(), MERGE_UNION, log), std::runtime_error);
+    EXPECT_EQ(log.merges(), 11);
 }
 
 // b under a, offset: on the plane y = 0 (a's first node) the union keeps the
@@ -85,23 +102,24 @@ TEST(MergeWarnings, ThinPlaneOncePerRunByDefault)
     SwitchGuard guard;
     SpaceNodePtr a = boxTree({0, 0, 0}, {1, 1, 1});
     SpaceNodePtr b = boxTree({0.5f, -1, 0}, {1.5f, 0, 1});
+    auto log = std::make_unique<MergeLog>();
     const auto run = [&] {
         ::testing::internal::CaptureStdout();
-        SpaceNodePtr u = merge(a, b, MERGE_UNION);
+        SpaceNodePtr u = merge(a, b, MERGE_UNION, *log);
         EXPECT_NEAR(treeVolume(u), 2.0, 1e-5);
         return ::testing::internal::GetCapturedStdout();
     };
-    thinPlaneReported = false;
     EXPECT_EQ(run(), "\r\nWARNING: infinitely thin plane(s) found in merged object.\r\n");
-    EXPECT_TRUE(thinPlaneReported);
+    EXPECT_TRUE(log->thinPlaneReported());
     EXPECT_EQ(run(), "");
+    log = std::make_unique<MergeLog>(); // another conversion warns again
+    EXPECT_EQ(run(), "\r\nWARNING: infinitely thin plane(s) found in merged object.\r\n");
 
     debug::warnEachThinPlane = true;
-    thinPlaneReported = false;
+    log = std::make_unique<MergeLog>();
     EXPECT_EQ(run(), "\r\nWARNING: infinitely thin plane found in merged object.\r\n");
     EXPECT_EQ(run(), "\r\nWARNING: infinitely thin plane found in merged object.\r\n");
-    EXPECT_FALSE(thinPlaneReported);
-    thinPlaneReported = true;
+    EXPECT_FALSE(log->thinPlaneReported());
 }
 
 // The complement of a box against a box reaching out of it: without the
@@ -112,27 +130,26 @@ TEST(MergeWarnings, MismatchShowsOnlyWithoutTheCollapse)
     SpaceNodePtr a = boxTree({0, 0, 0}, {1, 1, 1});
     SpaceTree::invert(a);
     SpaceNodePtr b = boxTree({0.5f, 0.5f, 0.5f}, {2.5f, 0.8f, 0.8f});
-    mismatchReported = false;
+    auto log = std::make_unique<MergeLog>();
     ::testing::internal::CaptureStdout();
-    merge(a, b, MERGE_INTERSECTION);
+    merge(a, b, MERGE_INTERSECTION, *log);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_FALSE(mismatchReported);
+    EXPECT_FALSE(log->mismatchReported());
 
     debug::collapseTrivialResults = false;
     ::testing::internal::CaptureStdout();
-    merge(a, b, MERGE_INTERSECTION);
-    merge(a, b, MERGE_INTERSECTION);
+    merge(a, b, MERGE_INTERSECTION, *log);
+    merge(a, b, MERGE_INTERSECTION, *log);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\r\nWARNING: leaves and sides mismatched.\r\n");
-    EXPECT_TRUE(mismatchReported);
+    EXPECT_TRUE(log->mismatchReported());
 
     debug::warnEachMismatch = true;
-    mismatchReported = false;
+    log = std::make_unique<MergeLog>();
     ::testing::internal::CaptureStdout();
-    merge(a, b, MERGE_INTERSECTION);
+    merge(a, b, MERGE_INTERSECTION, *log);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("\r\nWARNING: leaf and side mismatched.\r\n"), std::string::npos);
     EXPECT_EQ(out.find("leaves"), std::string::npos);
-    mismatchReported = true;
 }
 
 TEST(FilterPlaneFaces, SourcesAndTags)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/switchguard.h"
 #include "util/debugswitches.h"
 
 namespace {
@@ -52,14 +53,47 @@ class DebugSwitchList : public ::testing::Test {
 protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
-    static void reset()
-    {
-        debug::setDebugSwitches();
-        debug::traceRules = false;
-    }
+    static void reset() { debug::setDebugSwitches(); }
 };
 
 } // namespace
+
+// The list the program works from names the same switches, in the same
+// order, and gives each the value the program runs with.
+TEST_F(DebugSwitchList, TheOneListHoldsEverySwitchWithItsProgramValue)
+{
+    const std::vector<bool> programValues = {false, false, false, false, true,  false, true,
+                                             true,  true,  true,  false, false, false, false,
+                                             false, false, true,  false, false, false};
+    const auto list = debug::switches();
+    ASSERT_EQ(list.size(), allSwitches().size());
+    ASSERT_EQ(programValues.size(), allSwitches().size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_STREQ(list[i].name, allSwitches()[i].name);
+        EXPECT_EQ(list[i].value, allSwitches()[i].value) << list[i].name;
+        EXPECT_EQ(list[i].programValue, programValues[i]) << list[i].name;
+    }
+    for (const Named& s : allSwitches())
+        *s.value = !*s.value;
+    debug::setDebugSwitches();
+    EXPECT_EQ(snapshot(), programValues);
+}
+
+// The guard puts back what it found, not the program's values.
+TEST_F(DebugSwitchList, GuardRestoresTheSavedValues)
+{
+    debug::writeMergeLogs = true;
+    debug::clipPlaneFaces = false;
+    const std::vector<bool> before = snapshot();
+    {
+        SwitchGuard guard;
+        for (const Named& s : allSwitches())
+            *s.value = !*s.value;
+        debug::setDebugSwitches();
+        debug::traceRules = true;
+    }
+    EXPECT_EQ(snapshot(), before);
+}
 
 TEST_F(DebugSwitchList, EachNameReachesItsOwnSwitchOnly)
 {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,7 +33,7 @@ TEST(ObjectCounts, TracksCurrentExtremesAndTotals)
 
 TEST(ObjectCounts, CachedCounterIsTheNamedRecord)
 {
-    ObjectCounter& counter = ObjectCounts::counter("TestCached");
+    LiveObjectCounter& counter = ObjectCounts::counter("TestCached");
     ObjectCounts::created(counter);
     ObjectCounts::created("TestCached");
     ObjectCounts::destroyed(counter);
@@ -41,6 +43,35 @@ TEST(ObjectCounts, CachedCounterIsTheNamedRecord)
     EXPECT_EQ(c.alo, 2);
     EXPECT_EQ(c.des, 1);
     EXPECT_EQ(&counter, &ObjectCounts::counter("TestCached"));
+}
+
+TEST(ObjectCounts, ThreadsCountingTogetherLoseNothing)
+{
+    constexpr int threads = 8;
+    constexpr int objects = 20000;
+    LiveObjectCounter& counter = ObjectCounts::counter("TestThreaded");
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&counter, t] {
+            for (int i = 0; i < objects; ++i) {
+                if (t % 2 == 0) {
+                    ObjectCounts::created(counter);
+                } else {
+                    ObjectCounts::created("TestThreaded");
+                }
+            }
+            for (int i = 0; i < objects; ++i)
+                ObjectCounts::destroyed(counter);
+        });
+    for (std::thread& t : pool)
+        t.join();
+    const ObjectCounter c = ObjectCounts::counts("TestThreaded");
+    EXPECT_EQ(c.cur, 0);
+    EXPECT_EQ(c.alo, threads * objects);
+    EXPECT_EQ(c.des, threads * objects);
+    EXPECT_GE(c.max, objects); // each thread alone reaches this many
+    EXPECT_LE(c.max, threads * objects);
+    EXPECT_EQ(c.min, 0);
 }
 
 TEST(ObjectCounts, ReportListsCountedNamesInByteOrder)

@@ -7,12 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "math/tolerantorder.h"
 
 template <std::size_t K>
-class ObjPool {
+class ValuePool {
 public:
     using Value = std::array<float, K>;
 
@@ -30,6 +31,9 @@ public:
     bool empty() const { return values_.empty(); }
     const Value& operator[](std::size_t i) const { return values_[i]; }
     const std::vector<Value>& values() const { return values_; }
+
+    // Hands the stored values over; the pool is spent afterwards.
+    std::vector<Value> takeValues() { return std::move(values_); }
 
 private:
     std::vector<Value> values_;

@@ -2,12 +2,10 @@
 
 // Independent checks of a closed polygon surface: the enclosed volume by
 // signed tetrahedra, point membership by the generalized winding number, and
-// a reader for the polygons of an OBJ file. Used by the csg, io and app tests.
+// the volumes of the tessellated round solids. Every test that measures a
+// solid goes through these.
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
 namespace geometrycheck {
@@ -78,70 +76,6 @@ inline P3 newell(const Polygon& p)
         n.z += (a.x - b.x) * (a.y + b.y);
     }
     return n;
-}
-
-// The faces of an OBJ file: positions, and for each face corner the index of
-// its "vn" normal when it has one.
-struct ObjFile {
-    std::vector<P3> positions;
-    std::vector<P3> normals;
-    Surface faces;
-    std::vector<std::vector<int>> faceNormals; // per corner, -1 without
-    std::vector<std::string> groups;
-    bool readable = false;
-};
-
-inline ObjFile readObj(const std::string& path)
-{
-    ObjFile obj;
-    std::ifstream in(path);
-    if (!in)
-        return obj;
-    obj.readable = true;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string tag;
-        ls >> tag;
-        if (tag == "v") {
-            P3 p;
-            ls >> p.x >> p.y >> p.z;
-            obj.positions.push_back(p);
-        } else if (tag == "vn") {
-            P3 p;
-            ls >> p.x >> p.y >> p.z;
-            obj.normals.push_back(p);
-        } else if (tag == "g") {
-            std::string name;
-            ls >> name;
-            obj.groups.push_back(name);
-        } else if (tag == "f") {
-            Polygon poly;
-            std::vector<int> ns;
-            std::string corner;
-            while (ls >> corner) {
-                // v, v/t, v//n or v/t/n; indices from 1, negative from the end
-                int idx[3] = {0, 0, 0};
-                size_t start = 0;
-                for (int k = 0; k < 3 && start <= corner.size(); ++k) {
-                    const size_t slash = corner.find('/', start);
-                    const std::string part = corner.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-                    if (!part.empty())
-                        idx[k] = std::stoi(part);
-                    if (slash == std::string::npos)
-                        break;
-                    start = slash + 1;
-                }
-                const int v = idx[0] < 0 ? static_cast<int>(obj.positions.size()) + idx[0] : idx[0] - 1;
-                const int n = idx[2] == 0 ? -1 : (idx[2] < 0 ? static_cast<int>(obj.normals.size()) + idx[2] : idx[2] - 1);
-                poly.push_back(obj.positions.at(static_cast<size_t>(v)));
-                ns.push_back(n);
-            }
-            obj.faces.push_back(poly);
-            obj.faceNormals.push_back(ns);
-        }
-    }
-    return obj;
 }
 
 // Volume of a frustum of two similar regular n-gons (circumradii r1, r2, the

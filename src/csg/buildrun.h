@@ -1,0 +1,34 @@
+#pragma once
+
+#include "csg/csgtime.h"
+#include "space/mergelog.h"
+
+// What a build hands down the scene to the builds of its parts: the record
+// of times (may be null), the log its merges report to, and how many group
+// builds enclose it. It is a small value; a build on another thread takes a
+// copy of its own.
+class BuildRun {
+public:
+    explicit BuildRun(CsgTime* times = nullptr, MergeLog& log = MergeLog::standard())
+        : times_(times), log_(&log)
+    {
+    }
+
+    CsgTime* times() const { return times_; }
+    MergeLog& log() const { return *log_; }
+
+    // Group builds in progress around this one.
+    int depth() const { return depth_; }
+    // The run of a group's children.
+    BuildRun nested() const
+    {
+        BuildRun inner = *this;
+        ++inner.depth_;
+        return inner;
+    }
+
+private:
+    CsgTime* times_;
+    MergeLog* log_;
+    int depth_ = 0;
+};

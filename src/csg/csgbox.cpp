@@ -1,8 +1,0 @@
-#include "csg/csgbox.h"
-
-#include "face/primitivefaces.h"
-
-FaceList CsgBox::faces(const Bounds& box) const
-{
-    return boxFaces(box, 0);
-}

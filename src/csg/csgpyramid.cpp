@@ -1,8 +1,0 @@
-#include "csg/csgpyramid.h"
-
-#include "face/primitivefaces.h"
-
-FaceList CsgPyramid::faces(const Bounds& box) const
-{
-    return pyramidFaces(box, 0);
-}

@@ -1,0 +1,8 @@
+#include "space/mergelog.h"
+
+MergeLog& MergeLog::standard()
+{
+    // Never destroyed, so merges may still report while the process shuts down.
+    static MergeLog* instance = new MergeLog();
+    return *instance;
+}

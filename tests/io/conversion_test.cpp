@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "io/conversion.h"
+#include "io/tempdir.h"
+#include "mesh/meshbuilder.h"
+#include "support/errormessage.h"
+#include "support/geometrycheck.h"
+
+namespace {
+
+TEST(Conversion, BuildsTheTreeAndTimesWithoutWritingAnything)
+{
+    TempDir dir;
+    const std::string path = dir.write("pair.pov", "difference { box { <0,0,0>, <2,2,2> } sphere { <2,2,2>, 1 } }\n");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::optional<SceneConversion> conversion = convertScene(path, MeshIoOptions());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(conversion);
+    ASSERT_TRUE(conversion->scene);
+    ASSERT_TRUE(conversion->tree);
+    EXPECT_EQ(conversion->times.reconstructionMs, 0);
+    // The scene's folder holds only the scene: writing is the caller's.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    // The tree is the solid: the box less an eighth of the sphere.
+    const IndexedMesh mesh = buildIndexedMesh(conversion->tree);
+    std::vector<geometrycheck::Polygon> polygons;
+    for (std::size_t i = 0; i < mesh.polygonCount(); ++i) {
+        geometrycheck::Polygon& polygon = polygons.emplace_back();
+        for (const MeshCorner& c : mesh.polygon(i)) {
+            const auto& p = mesh.positions[c.position];
+            polygon.push_back({p[0], p[1], p[2]});
+        }
+    }
+    EXPECT_NEAR(geometrycheck::volume(polygons), 8.0 - geometrycheck::tessellatedSphereVolume(1.0, 16) / 8, 1e-3);
+    EXPECT_NEAR(geometrycheck::winding(polygons, {0.5, 0.5, 0.5}), 1.0, 1e-6);
+    EXPECT_NEAR(geometrycheck::winding(polygons, {1.9, 1.9, 1.9}), 0.0, 1e-6);
+}
+
+TEST(Conversion, UnreadableScenesGiveNothingAndSayWhy)
+{
+    TempDir dir;
+    struct Case {
+        std::string path, err;
+    } cases[] = {
+        {dir.file("missing.pov"), "not found, is empty or cannot be opened."},
+        {dir.write("bad.pov", "sphere { <0,0,0>, 0 }"), "(unable to parse)."},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const std::optional<SceneConversion> conversion = convertScene(c.path, MeshIoOptions());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(conversion) << c.path;
+        EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    }
+}
+
+TEST(Conversion, BuildErrorsAreCsgReadErrors)
+{
+    TempDir dir;
+    const std::string path =
+        dir.write("sym.pov", "symmetric_difference { box { <0,0,0>, <2,2,2> } box { <1,1,1>, <3,3,3> } }");
+    testing::internal::CaptureStdout(); // the failed check reports itself
+    testing::internal::CaptureStderr();
+    const std::string message = errorMessage([&] { convertScene(path, MeshIoOptions()); });
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message, "CSG read error:\nCsgUtil::merge() : unsupported operation");
+
+    struct Case {
+        std::function<void()> work;
+        std::string message;
+    } cases[] = {
+        {[] { throw std::runtime_error("cause"); }, "CSG read error:\ncause"},
+        {[] { throw std::logic_error(""); }, "CSG read error:\n"},
+        {[] { throw 7; }, "CSG read error: no further information available."},
+        {[] {}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorMessage([&] { withCsgReadErrors(c.work); }), c.message);
+}
+
+TEST(Conversion, TheFullLanguageFrontEndIsNotBuiltInYet)
+{
+    TempDir dir;
+    MeshIoOptions options;
+    options.frontEnd = FrontEnd::PovRay;
+    const std::string path = dir.write("box.pov", "box { <0,0,0>, <1,1,1> }");
+    EXPECT_EQ(errorMessage([&] { convertScene(path, options); }), "the --povray front end is not built in");
+}
+
+} // namespace

@@ -1,12 +1,15 @@
 // The clean-up pipeline, from welded polygons to a closed triangle surface.
 // Each region is triangulated as a whole; should its loops cross (a rounding
 // fold), its polygons are triangulated one by one instead, with the same
-// corners (as fans where even a polygon leaves its plane). Cracks the input had are closed last.
+// corners (as fans where even a polygon leaves its plane). Cracks the input
+// had are closed, and triangles lying back to back cancel.
 
 #include "clean/cleansurface.h"
 
 #include <algorithm>
 #include <cmath>
+#include <array>
+#include <tuple>
 #include <utility>
 
 #include "math/mathutil.h"
@@ -19,18 +22,58 @@
 
 namespace {
 
-// The last resort for a polygon whose corners leave its plane: its fan from
-// the first corner, without the triangles that have no area.
-void appendFan(const std::vector<std::int32_t>& loop, const std::vector<Vec3>& positions,
-               std::vector<MeshTriangle>& triangles)
+// Removes pairs of triangles on the same three positions wound opposite ways:
+// such a pair encloses nothing and only pinches the surface. Returns the
+// number of triangles removed.
+std::size_t cancelBackToBack(CleanSurface& surface)
 {
-    const Vec3d a(positions[loop[0]]);
-    for (std::size_t k = 1; k + 1 < loop.size(); ++k) {
-        const Vec3d b(positions[loop[k]]), c(positions[loop[k + 1]]);
-        const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}) + 1.0;
-        if (length(cross(b - a, c - a)) > math::EPSILON * scale * std::max(length(b - a), length(c - a)))
-            triangles.push_back({loop[0], loop[k], loop[k + 1]});
+    struct Key {
+        std::array<std::int32_t, 3> sorted;
+        bool even;  // the winding of the sorted order
+        std::size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(surface.triangles.size());
+    for (std::size_t t = 0; t < surface.triangles.size(); ++t) {
+        MeshTriangle v = surface.triangles[t];
+        // Rotate the smallest first; the other two then tell the winding.
+        while (v[0] > v[1] || v[0] > v[2])
+            v = {v[1], v[2], v[0]};
+        const bool even = v[1] < v[2];
+        keys.push_back({{v[0], std::min(v[1], v[2]), std::max(v[1], v[2])}, even, t});
     }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return std::tie(a.sorted, a.even, a.index) < std::tie(b.sorted, b.even, b.index);
+    });
+    std::vector<bool> removed(surface.triangles.size(), false);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t j = i;
+        while (j < keys.size() && keys[j].sorted == keys[i].sorted)
+            ++j;
+        std::size_t odd = i;
+        while (odd < j && !keys[odd].even)
+            ++odd;
+        // [i, odd) wound one way, [odd, j) the other: cancel pairwise.
+        for (std::size_t a = i, b = odd; a < odd && b < j; ++a, ++b) {
+            removed[keys[a].index] = removed[keys[b].index] = true;
+            count += 2;
+        }
+        i = j;
+    }
+    if (count == 0)
+        return 0;
+    std::size_t out = 0;
+    for (std::size_t t = 0; t < surface.triangles.size(); ++t) {
+        if (removed[t])
+            continue;
+        surface.triangles[out] = surface.triangles[t];
+        surface.planeOf[out] = surface.planeOf[t];
+        ++out;
+    }
+    surface.triangles.resize(out);
+    surface.planeOf.resize(out);
+    return count;
 }
 
 } // namespace
@@ -93,6 +136,7 @@ CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats)
     counts.fallbackRegions = static_cast<std::size_t>(std::count(fallback.begin(), fallback.end(), true));
     surface.positions = std::move(polygons.positions);
     counts.holesFilled = fillHoles(surface.positions, surface.triangles, surface.planeOf, surface.planes);
+    counts.cancelledTriangles = cancelBackToBack(surface);
     counts.sheetCopies = separateSheets(surface.positions, surface.triangles);
     if (stats != nullptr)
         *stats = counts;

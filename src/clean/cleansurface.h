@@ -17,6 +17,7 @@ struct CleanStats {
     std::size_t regions = 0;           // coplanar regions triangulated
     std::size_t fallbackRegions = 0;   // regions triangulated polygon by polygon
     std::size_t holesFilled = 0;       // cracks of the input closed
+    std::size_t cancelledTriangles = 0; // back-to-back pairs on the same corners, removed
     std::size_t sheetCopies = 0;       // positions copied for a surface touching itself
 };
 
@@ -31,7 +32,7 @@ struct CleanSurface {
 
 // The clean-up: T-junctions split, fragments of one plane rejoined into
 // regions, straight corners dropped, regions triangulated,
-// cracks closed, touching sheets separated.
+// cracks closed, back-to-back triangles cancelled, touching sheets separated.
 CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats = nullptr);
 
 // The surface of a face list (a tree's boundary) or of a polygon mesh.

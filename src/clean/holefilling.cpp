@@ -1,7 +1,8 @@
 // Hole filling. A half-edge a -> b whose reverse is missing (counted with
 // multiplicity) borders a hole; the hole's own boundary runs b -> a. These
 // reversed edges are chained into loops, each loop's plane is fitted by
-// Newell's method, and the loop is triangulated like a region.
+// Newell's method, and the loop is triangulated like a region (or fanned,
+// should it fold over itself in that plane).
 
 #include "clean/holefilling.h"
 
@@ -71,7 +72,7 @@ std::size_t fillHoles(const std::vector<Vec3>& positions, std::vector<MeshTriang
         hole.loops.push_back(std::move(loop));
         const std::size_t before = triangles.size();
         if (!triangulateRegion(hole, positions, plane, triangles))
-            continue;
+            appendFan(hole.loops.back(), positions, triangles);
         planes.push_back(plane);
         planeOf.resize(triangles.size(), static_cast<std::int32_t>(planes.size() - 1));
         filled += triangles.size() > before ? 1 : 0;

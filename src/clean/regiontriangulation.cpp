@@ -13,9 +13,12 @@
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "clean/planeprojection.h"
+#include "math/mathutil.h"
 
 namespace {
 
@@ -106,4 +109,16 @@ bool triangulateRegion(const CoplanarRegion& region, const std::vector<Vec3>& po
         if (f->info().nesting % 2 == 1)
             triangles.push_back({f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()});
     return true;
+}
+
+void appendFan(const std::vector<std::int32_t>& loop, const std::vector<Vec3>& positions,
+               std::vector<MeshTriangle>& triangles)
+{
+    const Vec3d a(positions[loop[0]]);
+    for (std::size_t k = 1; k + 1 < loop.size(); ++k) {
+        const Vec3d b(positions[loop[k]]), c(positions[loop[k + 1]]);
+        const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}) + 1.0;
+        if (length(cross(b - a, c - a)) > math::EPSILON * scale * std::max(length(b - a), length(c - a)))
+            triangles.push_back({loop[0], loop[k], loop[k + 1]});
+    }
 }

@@ -17,6 +17,23 @@ public:
     CsgTime* times() const { return times_; }
     MergeLog& log() const { return *log_; }
 
+    // Whether groups merge their children in a balanced order, on all the
+    // cores the run may use (the clean mode), rather than left to right.
+    bool balanced() const { return balanced_; }
+    BuildRun withBalancedMerges(bool on) const
+    {
+        BuildRun run = *this;
+        run.balanced_ = on;
+        return run;
+    }
+    // The same run reporting its times to another record.
+    BuildRun withTimes(CsgTime* times) const
+    {
+        BuildRun run = *this;
+        run.times_ = times;
+        return run;
+    }
+
     // Group builds in progress around this one.
     int depth() const { return depth_; }
     // The run of a group's children.
@@ -31,4 +48,5 @@ private:
     CsgTime* times_;
     MergeLog* log_;
     int depth_ = 0;
+    bool balanced_ = false;
 };

@@ -3,12 +3,15 @@
 // t1 ∩ ¬(t2 ∪ … ∪ tn), so the subtracted solids are merged among themselves
 // first and complemented once. After each merge a tree whose partitions are
 // mostly empty (no faces on their plane) is rebuilt from its boundary, which
-// keeps later merges small. The group's own transformation is applied last
-// and the result cached.
+// keeps later merges small. With a balanced run (the clean mode) the children
+// are built side by side and merged in a balanced order instead (see
+// csg/balancedmerge.h). The group's own transformation is applied last and
+// the result cached.
 #include "csg/csggroup.h"
 
 #include <stdexcept>
 
+#include "csg/balancedmerge.h"
 #include "csg/csgutil.h"
 #include "space/spacetree.h"
 #include "util/assertion.h"
@@ -78,10 +81,19 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
 
     std::vector<SpaceNodePtr> trees;
     trees.reserve(objects.size());
-    for (const auto& child : objects) {
-        SpaceNodePtr t = child->build(inner);
-        if (t)
-            trees.push_back(std::move(t));
+    if (run.balanced()) {
+        std::vector<SpaceNodePtr> built(objects.size());
+        forEachInParallel(objects.size(), inner,
+                          [&](std::size_t i, const BuildRun& task) { built[i] = objects[i]->build(task); });
+        for (SpaceNodePtr& t : built)
+            if (t)
+                trees.push_back(std::move(t));
+    } else {
+        for (const auto& child : objects) {
+            SpaceNodePtr t = child->build(inner);
+            if (t)
+                trees.push_back(std::move(t));
+        }
     }
     if (trees.empty())
         return SpaceNodePtr();
@@ -97,6 +109,21 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
         watch.restart();
         result = CsgUtil::reconstruct(result);
         CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
+    } else if (run.balanced() && (type != CSG_DIFFERENCE || !debug::sequentialDifference)) {
+        // The balanced merges add their own times.
+        if (type == CSG_DIFFERENCE) {
+            if (n > 1) {
+                SpaceNodePtr subtracted = mergeBalanced({trees.begin() + 1, trees.end()}, CSG_UNION, run);
+                if (subtracted) {
+                    watch.restart();
+                    SpaceTree::invert(subtracted);
+                    result = CsgUtil::mergeByType(CSG_INTERSECTION, result, subtracted, log);
+                    CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());
+                }
+            }
+        } else {
+            result = mergeBalanced(std::move(trees), type, run);
+        }
     } else if (type == CSG_DIFFERENCE && !debug::sequentialDifference) {
         watch.restart();
         if (n > 1) {

@@ -1,10 +1,13 @@
 // The conversion stage: read the scene with the chosen front end, then build
-// its CSG tree, timing the phases in one CsgTime.
+// its CSG tree, timing the phases in one CsgTime. The clean mode builds with
+// balanced merges.
 
 #include "io/conversion.h"
 
 #include <exception>
 #include <iostream>
+
+#include <tbb/task_arena.h>
 
 #include "pov/povparser.h"
 #include "util/fileutil.h"
@@ -47,6 +50,15 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
     conversion->scene = readScene(path, options);
     if (!conversion->scene)
         return std::nullopt;
-    withCsgReadErrors([&] { conversion->tree = conversion->scene->build(BuildRun(&conversion->times, *conversion->log)); });
+    withCsgReadErrors([&] {
+        const BuildRun run = BuildRun(&conversion->times, *conversion->log).withBalancedMerges(options.clean);
+        // Parallel builds use the cores the options allow (0: all).
+        if (options.threads > 0) {
+            tbb::task_arena arena(options.threads);
+            conversion->tree = arena.execute([&] { return conversion->scene->build(run); });
+        } else {
+            conversion->tree = conversion->scene->build(run);
+        }
+    });
     return conversion;
 }

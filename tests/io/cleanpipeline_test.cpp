@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "io/meshio.h"
@@ -16,10 +18,11 @@ namespace {
 
 const std::filesystem::path examples = std::filesystem::path(FACETFORGE_TEST_DATA) / ".." / ".." / "examples";
 
-bool convert(const std::string& path, bool clean, Mesh& mesh)
+bool convert(const std::string& path, bool clean, Mesh& mesh, int threads = 0)
 {
     MeshIoOptions options;
     options.clean = clean;
+    options.threads = threads;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const bool ok = readMeshFile(path.c_str(), mesh, options);
@@ -128,6 +131,43 @@ TEST(CleanPipeline, ScenesComeOutClosedWithTheDefaultSolid)
         const std::string stem = "scene" + std::to_string(n++);
         dir.write(stem + ".pov", c.scene);
         expectSameSolid(dir, stem, c.name);
+    }
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Groups of many children are merged in a balanced order on several cores;
+// the file is the same for any number of threads.
+TEST(CleanPipeline, ManyChildrenGiveTheSameBytesOnAnyNumberOfThreads)
+{
+    TempDir dir;
+    std::string spheres, drills;
+    for (int i = 0; i < 7; ++i)
+        spheres += "sphere { <" + std::to_string(1.3 * i) + ", " + std::to_string(0.1 * (i % 3)) + ", 0>, 1 }\n";
+    for (int i = 0; i < 5; ++i)
+        drills += "cylinder { <" + std::to_string(-2 + i) + ", -3, 0.1>, <" + std::to_string(-2 + i) + ", 3, 0.1>, 0.3 }\n";
+    dir.write("row.pov", "union {\n" + spheres + "}\n");
+    dir.write("drilled.pov", "difference { box { <-3,-1,-1>, <3,1,1> }\n" + drills + "}\n");
+    for (const char* stem : {"row", "drilled"}) {
+        Mesh plain, clean;
+        ASSERT_TRUE(convert(dir.file(std::string(stem) + ".pov"), false, plain)) << stem;
+        ASSERT_TRUE(convert(dir.file(std::string(stem) + ".pov"), true, clean)) << stem;
+        const double volume = meshVolume(triangleMesh(plain));
+        EXPECT_NEAR(meshVolume(triangleMesh(clean)), volume, 1e-6 * volume) << stem;
+        std::string bytes[3];
+        const int threads[3] = {1, 2, 8};
+        for (int k = 0; k < 3; ++k) {
+            Mesh mesh;
+            ASSERT_TRUE(convert(dir.file(std::string(stem) + ".pov"), true, mesh, threads[k])) << stem;
+            bytes[k] = fileText(dir.file(std::string(stem) + ".obj"));
+        }
+        EXPECT_FALSE(bytes[0].empty()) << stem;
+        EXPECT_EQ(bytes[1], bytes[0]) << stem;
+        EXPECT_EQ(bytes[2], bytes[0]) << stem;
     }
 }
 

@@ -101,10 +101,18 @@ int countEmptyPartitions(const SpaceNodePtr& t)
 
 float emptyPartitionRatio(const SpaceNodePtr& t)
 {
-    const int all = countPartitions(t);
+    // One walk for both counts: every merge of a group asks this of its result.
+    int all = 0;
+    int empty = 0;
+    forEachPartition(t, [&](const SpacePartition& p) {
+        ++all;
+        if (p.faceless())
+            ++empty;
+        return true;
+    });
     if (all == 0)
         return 0.0f;
-    return static_cast<float>(countEmptyPartitions(t)) / static_cast<float>(all);
+    return static_cast<float>(empty) / static_cast<float>(all);
 }
 
 int height(const SpaceNodePtr& t)

@@ -3,11 +3,17 @@
 #include <cstdlib>
 #include <exception>
 #include <ostream>
+#include <optional>
 #include <strings.h>
+#include <unistd.h>
+#include <vector>
 
+#include "app/programoptions.h"
+#include "app/quietstdout.h"
 #include "io/meshio.h"
 #include "util/debugswitches.h"
 #include "util/objectcounts.h"
+#include "util/progressline.h"
 #include "util/stopwatch.h"
 #include "util/textutil.h"
 
@@ -29,6 +35,42 @@ bool checkUsage(int argc, const char* const* argv, std::ostream& err)
 
 int runFacetforge(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
+    const char* programPath = argc >= 1 ? argv[0] : nullptr;
+    ProgramOptions parsed;
+    try {
+        parsed = parseProgramOptions(argc, argv);
+        if (!parsed.help && !parsed.version)
+            checkOutputs(parsed);
+    } catch (const CommandLineError& e) {
+        err << usageName(programPath) << ": " << e.what() << " (see --help)" << std::endl;
+        return -1;
+    }
+    if (parsed.help) {
+        out << optionsHelp(usageName(programPath)) << std::flush;
+        return 0;
+    }
+    if (parsed.version) {
+        out << versionText() << std::endl;
+        return 0;
+    }
+    std::vector<const char*> positional;
+    for (const std::string& arg : parsed.positional)
+        positional.push_back(arg.c_str());
+    positional[0] = programPath;
+
+    // The progress line only where someone watches, unless asked for.
+    std::optional<ProgressLine> progress;
+    if (parsed.mesh.progress == 1 || (parsed.mesh.progress == -1 && ::isatty(STDERR_FILENO)))
+        parsed.mesh.progressSink = &progress.emplace(stderr);
+    const QuietStdout quiet(parsed.mesh.quiet);
+    std::ostream nowhere(nullptr);
+    return runConversion(static_cast<int>(positional.size()), positional.data(), parsed.mesh,
+                         parsed.mesh.quiet ? nowhere : out, err);
+}
+
+int runConversion(int argc, const char* const* argv, MeshIoOptions& options, std::ostream& out,
+                  std::ostream& err)
+{
     if (!checkUsage(argc, argv, err))
         return -1;
 
@@ -45,14 +87,21 @@ int runFacetforge(int argc, const char* const* argv, std::ostream& out, std::ost
 
     Stopwatch watch;
     Mesh mesh;
-    MeshIoOptions options;
     bool result = false;
+    // The progress line goes before any message takes its place.
+    const auto endProgress = [&] {
+        if (options.progressSink)
+            options.progressSink->finish();
+    };
     try {
         result = readMeshFile(name.c_str(), mesh, options);
+        endProgress();
     } catch (const std::exception& e) {
+        endProgress();
         err << "file read error (" << name << ") : " << e.what() << std::endl;
         result = false;
     } catch (...) {
+        endProgress();
         err << "file read error (" << name << ") : no further information available." << std::endl;
         result = false;
     }

@@ -44,6 +44,7 @@ SpaceNodePtr mergeBalanced(std::vector<SpaceNodePtr> trees, std::int32_t type, c
             Stopwatch watch;
             SpaceNodePtr merged = CsgUtil::mergeByType(type, trees[2 * i], trees[2 * i + 1], task.log());
             CsgTimes::add(task.times(), &CsgTime::mergeMs, watch.elapsed());
+            task.step("merging");
             if (CsgUtil::needsRebuild(merged)) {
                 watch.restart();
                 merged = CsgUtil::reconstruct(merged);

@@ -2,9 +2,11 @@
 
 #include "csg/csgtime.h"
 #include "space/mergelog.h"
+#include "util/progress.h"
 
 // What a build hands down the scene to the builds of its parts: the record
-// of times (may be null), the log its merges report to, and how many group
+// of times (may be null), the log its merges report to, the progress counter
+// told of each object built and merged (may be null), and how many group
 // builds enclose it. It is a small value; a build on another thread takes a
 // copy of its own.
 class BuildRun {
@@ -33,6 +35,22 @@ public:
         run.times_ = times;
         return run;
     }
+    BuildRun& setProgress(ProgressCounter* progress)
+    {
+        progress_ = progress;
+        return *this;
+    }
+    // A step done (an object built or merged), or a new phase begun.
+    void step(const char* phase) const
+    {
+        if (progress_)
+            progress_->step(phase);
+    }
+    void enter(const char* phase) const
+    {
+        if (progress_)
+            progress_->enter(phase);
+    }
 
     // Group builds in progress around this one.
     int depth() const { return depth_; }
@@ -47,6 +65,7 @@ public:
 private:
     CsgTime* times_;
     MergeLog* log_;
+    ProgressCounter* progress_ = nullptr;
     int depth_ = 0;
     bool balanced_ = false;
 };

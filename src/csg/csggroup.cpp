@@ -3,10 +3,10 @@
 // t1 ∩ ¬(t2 ∪ … ∪ tn), so the subtracted solids are merged among themselves
 // first and complemented once. After each merge a tree whose partitions are
 // mostly empty (no faces on their plane) is rebuilt from its boundary, which
-// keeps later merges small. With a balanced run (the clean mode) the children
-// are built side by side and merged in a balanced order instead (see
-// csg/balancedmerge.h). The group's own transformation is applied last and
-// the result cached.
+// keeps later merges small. In the clean mode a union, intersection or
+// difference builds its children side by side and merges them in a balanced
+// order instead (csg/balancedmerge.h). The group's own transformation is
+// applied last and the result cached.
 #include "csg/csggroup.h"
 
 #include <stdexcept>
@@ -66,7 +66,48 @@ CsgGroup::~CsgGroup()
 
 SpaceNodePtr CsgGroup::buildTree(const BuildRun& run)
 {
-    return cache_.get([&] { return buildUncached(run); });
+    const bool balanced = run.balanced() && type != CSG_INVERSE && type != CSG_RECONSTRUCT &&
+                          (type != CSG_DIFFERENCE || !debug::sequentialDifference);
+    return cache_.get([&] { return balanced ? buildBalanced(run) : buildUncached(run); });
+}
+
+SpaceNodePtr CsgGroup::buildBalanced(const BuildRun& run)
+{
+    requireDepthBelowLimit(run);
+    std::vector<SpaceNodePtr> built(objects.size());
+    forEachInParallel(objects.size(), run.nested(), [&](std::size_t i, const BuildRun& task) {
+        built[i] = objects[i]->build(task);
+        task.step("building");
+    });
+    std::vector<SpaceNodePtr> trees;
+    for (SpaceNodePtr& t : built)
+        if (t)
+            trees.push_back(std::move(t));
+    if (trees.empty())
+        return SpaceNodePtr();
+
+    run.enter("merging");
+    SpaceNodePtr result;
+    if (type == CSG_DIFFERENCE) {
+        // The first child less the balanced union of the others.
+        result = trees[0];
+        SpaceNodePtr subtracted = mergeBalanced({trees.begin() + 1, trees.end()}, CSG_UNION, run);
+        if (subtracted) {
+            Stopwatch watch;
+            SpaceTree::invert(subtracted);
+            result = CsgUtil::mergeByType(CSG_INTERSECTION, result, subtracted, run.log());
+            run.step("merging");
+            CsgTimes::add(run.times(), &CsgTime::mergeMs, watch.elapsed());
+        }
+    } else {
+        result = mergeBalanced(std::move(trees), type, run);
+    }
+    if (isPartition(result)) {
+        Stopwatch watch;
+        SpaceTree::transform(result, transform());
+        CsgTimes::add(run.times(), &CsgTime::transformMs, watch.elapsed());
+    }
+    return result;
 }
 
 SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
@@ -81,25 +122,18 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
 
     std::vector<SpaceNodePtr> trees;
     trees.reserve(objects.size());
-    if (run.balanced()) {
-        std::vector<SpaceNodePtr> built(objects.size());
-        forEachInParallel(objects.size(), inner,
-                          [&](std::size_t i, const BuildRun& task) { built[i] = objects[i]->build(task); });
-        for (SpaceNodePtr& t : built)
-            if (t)
-                trees.push_back(std::move(t));
-    } else {
-        for (const auto& child : objects) {
-            SpaceNodePtr t = child->build(inner);
-            if (t)
-                trees.push_back(std::move(t));
-        }
+    for (const auto& child : objects) {
+        SpaceNodePtr t = child->build(inner);
+        run.step("building");
+        if (t)
+            trees.push_back(std::move(t));
     }
     if (trees.empty())
         return SpaceNodePtr();
 
     SpaceNodePtr result = trees[0];
     const size_t n = trees.size();
+    run.enter("merging");
 
     if (type == CSG_INVERSE) {
         watch.restart();
@@ -109,27 +143,13 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
         watch.restart();
         result = CsgUtil::reconstruct(result);
         CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
-    } else if (run.balanced() && (type != CSG_DIFFERENCE || !debug::sequentialDifference)) {
-        // The balanced merges add their own times.
-        if (type == CSG_DIFFERENCE) {
-            if (n > 1) {
-                SpaceNodePtr subtracted = mergeBalanced({trees.begin() + 1, trees.end()}, CSG_UNION, run);
-                if (subtracted) {
-                    watch.restart();
-                    SpaceTree::invert(subtracted);
-                    result = CsgUtil::mergeByType(CSG_INTERSECTION, result, subtracted, log);
-                    CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());
-                }
-            }
-        } else {
-            result = mergeBalanced(std::move(trees), type, run);
-        }
     } else if (type == CSG_DIFFERENCE && !debug::sequentialDifference) {
         watch.restart();
         if (n > 1) {
             SpaceNodePtr acc = trees[1];
             for (size_t i = 2; i < n && acc; ++i) {
                 acc = CsgUtil::mergeByType(CSG_UNION, acc, trees[i], log);
+                run.step("merging");
                 rebuildIfSparse(acc, watch, times);
             }
             // Should the union of the subtracted solids ever come out
@@ -137,6 +157,7 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
             if (acc) {
                 SpaceTree::invert(acc);
                 result = CsgUtil::mergeByType(CSG_INTERSECTION, result, acc, log);
+                run.step("merging");
             }
         }
         CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());
@@ -144,6 +165,7 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
         watch.restart();
         for (size_t i = 1; i < n && result; ++i) {
             result = CsgUtil::mergeByType(type, result, trees[i], log);
+            run.step("merging");
             rebuildIfSparse(result, watch, times);
         }
         CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());

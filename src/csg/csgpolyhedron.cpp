@@ -20,9 +20,9 @@ const CsgPolyhedron::Kind WEDGE = {"wedge", "csg/csgwedge", 16, wedgeFaces};
 
 // Whether the corner box encloses nothing. Its volume is taken in extended
 // precision; one that is zero within the tolerance is flat only when the box
-// is also flat for its own size (volume over the cube of its longest edge),
-// so a small box in a fine unit is a solid while a thin slab is not. A box of
-// edge 1 or more is judged by its volume alone.
+// is also flat for its own size (its shortest edge zero beside its longest),
+// so a small box in a fine unit, or a thin rod, is a solid while a sheet is
+// not.
 bool isFlat(const Vec3& min, const Vec3& max)
 {
     const long double dx = static_cast<long double>(max.x) - min.x;
@@ -31,8 +31,7 @@ bool isFlat(const Vec3& min, const Vec3& max)
     const long double volume = dz * dy * dx;
     if (volume == 0 || !math::eq(static_cast<float>(volume), 0.0f))
         return volume == 0;
-    const long double edge = std::max({dx, dy, dz});
-    return math::eq(static_cast<float>(volume / (edge * edge * edge)), 0.0f);
+    return math::eq(static_cast<float>(std::min({dx, dy, dz}) / std::max({dx, dy, dz})), 0.0f);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "csg/csgtransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -22,6 +23,18 @@ const char* typeWord(int32_t type)
     case TRANSFORM_TRANSLATE: return "translate";
     default: return "rotate";
     }
+}
+
+// Whether a scale squashes space flat. A factor zero within the tolerance
+// does so only when it is also tiny beside the largest factor: a uniform
+// scale into a fine unit keeps solids solid.
+bool flattens(const Vec3& factors)
+{
+    const float smallest = std::min({std::fabs(factors.x), std::fabs(factors.y), std::fabs(factors.z)});
+    const float largest = std::max({std::fabs(factors.x), std::fabs(factors.y), std::fabs(factors.z)});
+    if (smallest == 0.0f || !math::eq(smallest, 0.0f))
+        return smallest == 0.0f;
+    return math::eq(smallest / largest, 0.0f);
 }
 
 } // namespace
@@ -52,7 +65,7 @@ void CsgTransform::init()
 
     switch (type) {
     case TRANSFORM_SCALE:
-        if (math::eq(vector.x, 0.0f) || math::eq(vector.y, 0.0f) || math::eq(vector.z, 0.0f))
+        if (flattens(vector))
             throw std::runtime_error("scaling by zero not allowed.");
         matrix = MatrixPair::scale(vector);
         break;

@@ -5,6 +5,7 @@
 #include "csg/csgobject.h"
 #include "math/mathutil.h"
 #include "space/boundaryextraction.h"
+#include "space/spaceleaf.h"
 #include "space/spacetree.h"
 #include "util/assertion.h"
 
@@ -45,7 +46,24 @@ bool needsRebuild(const SpaceNodePtr& tree)
 SpaceNodePtr reconstruct(const SpaceNodePtr& tree)
 {
     FaceList faces = collectBoundaryFaces(tree);
+    if (tree && (!faces || !faces->anyValid()))
+        return uniformLeaf(tree);
     return SpaceTree::buildReconstructed(faces);
+}
+
+SpaceNodePtr uniformLeaf(const SpaceNodePtr& tree)
+{
+    // Far out in a few unrelated directions: the first answer that is not
+    // "on a plane" tells which the tree holds everywhere.
+    const float far = 1e30f;
+    const Vec3 directions[] = {{0.5377f, 0.8041f, 0.2539f}, {-0.3119f, 0.1733f, -0.9341f},
+                               {0.7071f, -0.6124f, 0.3535f}};
+    for (const Vec3& d : directions) {
+        const int where = tree->locatePoint(d * far);
+        if (where != 0)
+            return where < 0 ? inLeaf() : outLeaf();
+    }
+    return outLeaf();
 }
 
 } // namespace CsgUtil

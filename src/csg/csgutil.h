@@ -23,8 +23,13 @@ SpaceNodePtr mergeByType(int32_t type, const SpaceNodePtr& a, const SpaceNodePtr
 // the tolerance): such a tree is worth rebuilding from its boundary.
 bool needsRebuild(const SpaceNodePtr& tree);
 
-// The tree rebuilt from its own boundary faces.
+// The tree rebuilt from its own boundary faces. A tree without any is all
+// space or none, and comes back as the leaf it holds.
 SpaceNodePtr reconstruct(const SpaceNodePtr& tree);
+
+// The leaf a tree without boundary faces stands for: the one it gives far
+// from everything.
+SpaceNodePtr uniformLeaf(const SpaceNodePtr& tree);
 
 } // namespace CsgUtil
 

@@ -9,6 +9,8 @@
 
 #include <tbb/task_arena.h>
 
+#include "csg/buildsteps.h"
+#include "csg/csgscene.h"
 #include "pov/povparser.h"
 #include "util/fileutil.h"
 
@@ -47,17 +49,21 @@ std::unique_ptr<CsgGroup> readScene(const std::string& path, const MeshIoOptions
 std::optional<SceneConversion> convertScene(const std::string& path, const MeshIoOptions& options)
 {
     std::optional<SceneConversion> conversion(std::in_place);
+    ProgressCounter progress(options.progressSink);
+    progress.begin("parsing", 0);
     conversion->scene = readScene(path, options);
     if (!conversion->scene)
         return std::nullopt;
+    progress.begin("building", countBuildSteps(*conversion->scene));
     withCsgReadErrors([&] {
-        const BuildRun run = BuildRun(&conversion->times, *conversion->log).withBalancedMerges(options.clean);
+        BuildRun base(&conversion->times, *conversion->log);
+        const BuildRun run = base.setProgress(&progress).withBalancedMerges(options.clean);
         // Parallel builds use the cores the options allow (0: all).
         if (options.threads > 0) {
             tbb::task_arena arena(options.threads);
-            conversion->tree = arena.execute([&] { return conversion->scene->build(run); });
+            conversion->tree = arena.execute([&] { return buildScene(*conversion->scene, run); });
         } else {
-            conversion->tree = conversion->scene->build(run);
+            conversion->tree = buildScene(*conversion->scene, run);
         }
     });
     return conversion;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "util/progress.h"
+
 enum class FrontEnd {
     Subset,  // the scene subset read by src/pov
     PovRay,  // the full scene language (--povray)
@@ -24,6 +26,7 @@ struct MeshIoOptions {
 
     bool quiet = false;       // nothing on standard output
     int progress = -1;        // -1: when standard error is a terminal, 0 off, 1 on
+    Progress* progressSink = nullptr;  // where the conversion reports; none: silent
     std::string previewPath;  // --preview FILE.png
     int threads = 0;          // 0: all cores
 };

@@ -1,18 +1,38 @@
-// The run: convert the scene, write it (or, with options.clean, its clean
-// surface) through the format table, hand its triangles to the caller and
-// report the times. Any failure after the
-// parse comes out as "CSG read error:" and its cause.
+// The run: convert the scene, write it (with options.clean, its clean
+// surface) through the format table (and a preview picture when asked), hand
+// its triangles to the caller and report the times. Any failure after the parse comes out as "CSG read error:" and
+// its cause.
 #include "io/povmeshreader.h"
 
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
 #include "clean/cleansurface.h"
 #include "io/conversion.h"
 #include "mesh/meshbuilder.h"
 #include "output/cleanoutput.h"
+#include "output/outputfile.h"
 #include "output/outputformat.h"
 #include "output/polygonextraction.h"
+#include "preview/previewrenderer.h"
 #include "util/fileutil.h"
+
+namespace {
+
+template <class Work>
+void withPathInErrors(bool named, Work&& work)
+{
+    try {
+        work();
+    } catch (const OutputFileError& e) {
+        if (!named)
+            throw;
+        throw std::runtime_error(std::string(e.what()) + " '" + e.path() + "'");
+    }
+}
+
+} // namespace
 
 bool PovMeshReader::canRead(const char* name)
 {
@@ -32,19 +52,26 @@ bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions& options)
     Mesh().swap(mesh);
 
     withCsgReadErrors([&] {
+        if (options.progressSink)
+            options.progressSink->report("writing", 0, 0);
         FormatOptions formatOptions;
         formatOptions.asciiStl = options.asciiStl;
-        if (options.clean) {
-            const IndexedMesh clean = buildCleanMesh(conversion->tree);
-            format.write(clean, outputName, formatOptions);
-            appendMeshTriangles(clean, mesh);
-        } else {
-            format.write(buildIndexedMesh(conversion->tree), outputName, formatOptions);
-            if (conversion->tree)
-                appendTreeToMesh(conversion->tree, mesh);
-        }
+        const IndexedMesh indexed =
+            options.clean ? buildCleanMesh(conversion->tree) : buildIndexedMesh(conversion->tree);
+        // A file the user named is named in its error too; the plain run's
+        // messages stay as they were.
+        withPathInErrors(!options.outputPath.empty(),
+                         [&] { format.write(indexed, outputName, formatOptions); });
+        if (!options.previewPath.empty())
+            withPathInErrors(true, [&] { writePreviewFile(options.previewPath, indexed); });
+        if (options.clean)
+            appendMeshTriangles(indexed, mesh);
+        else if (conversion->tree)
+            appendTreeToMesh(conversion->tree, mesh);
     });
 
+    if (options.progressSink)
+        options.progressSink->finish();
     conversion->times.report(std::cout);
     return true;
 }

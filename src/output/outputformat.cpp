@@ -5,6 +5,10 @@
 #include <strings.h>
 
 #include "output/objwriter.h"
+#include "output/offwriter.h"
+#include "output/plywriter.h"
+#include "output/stlwriter.h"
+#include "output/threemfwriter.h"
 #include "util/fileutil.h"
 
 namespace {
@@ -14,6 +18,26 @@ void writeObj(const IndexedMesh& mesh, const std::string& path, const FormatOpti
     // Flat shading with texture coordinates, winding as stored.
     const ObjWriteOptions options{true, true, true, false, false};
     writeObjFile(path, options, mesh);
+}
+
+void writeStl(const IndexedMesh& mesh, const std::string& path, const FormatOptions& options)
+{
+    writeStlFile(path, mesh, options.asciiStl);
+}
+
+void writePly(const IndexedMesh& mesh, const std::string& path, const FormatOptions&)
+{
+    writePlyFile(path, mesh);
+}
+
+void writeOff(const IndexedMesh& mesh, const std::string& path, const FormatOptions&)
+{
+    writeOffFile(path, mesh);
+}
+
+void writeThreeMf(const IndexedMesh& mesh, const std::string& path, const FormatOptions&)
+{
+    writeThreeMfFile(path, mesh);
 }
 
 bool sameText(std::string_view a, std::string_view b)
@@ -32,6 +56,10 @@ const std::vector<OutputFormat>& outputFormats()
 {
     static const std::vector<OutputFormat> formats = {
         {"obj", {".obj"}, writeObj},
+        {"stl", {".stl"}, writeStl},
+        {"ply", {".ply"}, writePly},
+        {"off", {".off"}, writeOff},
+        {"3mf", {".3mf"}, writeThreeMf},
     };
     return formats;
 }

@@ -71,6 +71,19 @@ TEST(Golden, MirrorsInverseAndDeclarationsKeepTheirBytes)
         checkPinned(dataDir / "golden", c);
 }
 
+// Scenes near either end of the size range in which trees are built as
+// written, not rescaled: their bytes are those of the conversion before the
+// rescaling existed.
+TEST(Golden, ScenesAtTheEdgesOfTheSizeRangeKeepTheirBytes)
+{
+    const Pinned cases[] = {
+        {"range-large", "1cba367f21404705", "8074841666160614"},
+        {"range-small", "d5cc9a46a2366ade", "3a52397f929d532b"},
+    };
+    for (const Pinned& c : cases)
+        checkPinned(dataDir / "golden", c);
+}
+
 TEST(Golden, MergeLogsKeepTheirNamesAndContents)
 {
     TempDir dir;

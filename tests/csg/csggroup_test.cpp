@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -361,3 +362,90 @@ TEST(CsgUtilRebuildTest, MoreThanHalfThePartitionsEmpty)
 }
 
 } // namespace
+
+namespace {
+
+std::unique_ptr<CsgObject> sphere(float x, double r, int resolution)
+{
+    return std::make_unique<CsgSphere>(nullptr, Vec3(x, 0, 0), r, resolution);
+}
+
+std::unique_ptr<CsgObject> inverse(std::unique_ptr<CsgObject> child)
+{
+    return group(CsgObject::CSG_INVERSE, list(std::move(child)));
+}
+
+} // namespace
+
+// Solids that hold the point at infinity: complements, and unions or
+// differences of them. Judged by classifying points, near and far, and by
+// volume where the result is bounded.
+TEST(CsgGroupBuild, UnboundedOperandsGiveTheRightSolid)
+{
+    const float far = 1e6f;
+    struct Probe {
+        Vec3 p;
+        int where; // -1 inside, +1 outside
+    };
+    struct Case {
+        const char* name;
+        std::unique_ptr<CsgGroup> g;
+        double volume; // of a bounded result; NaN for an unbounded one
+        std::vector<Probe> probes;
+    };
+    std::vector<Case> cases;
+    // The union covers all of space, so the intersection is the box.
+    cases.push_back({"box within an all-space union",
+                     group(CsgObject::CSG_INTERSECTION,
+                           list(box(-1, -1, -1, 1, 1, 1),
+                                group(CsgObject::CSG_UNION, list(inverse(sphere(0, 1, 4)), sphere(0, 1.5, 4))))),
+                     8.0,
+                     {{{0, 0, 0}, -1}, {{0.9f, 0.9f, 0.9f}, -1}, {{1.1f, 0, 0}, 1}, {{far, 0, 0}, 1}}});
+    cases.push_back({"all-space union",
+                     group(CsgObject::CSG_UNION, list(inverse(sphere(0, 1, 4)), sphere(0, 1.5, 4))),
+                     NAN,
+                     {{{0, 0, 0}, -1}, {{1.2f, 0, 0}, -1}, {{far, far, 0}, -1}, {{0, -far, far}, -1}}});
+    cases.push_back({"all-space union, the other way round",
+                     group(CsgObject::CSG_UNION, list(sphere(0, 1.5, 6), inverse(sphere(0, 1, 6)))),
+                     NAN,
+                     {{{0, 0, 0}, -1}, {{far, 0, 0}, -1}}});
+    cases.push_back({"union of two complements",
+                     group(CsgObject::CSG_UNION, list(inverse(sphere(0, 1, 8)), inverse(sphere(1, 1, 8)))),
+                     NAN,
+                     {{{0.5f, 0, 0}, 1}, {{-0.7f, 0, 0}, -1}, {{1.7f, 0, 0}, -1}, {{far, 0, 0}, -1}, {{0, 0, -far}, -1}}});
+    cases.push_back({"difference of complements",
+                     group(CsgObject::CSG_DIFFERENCE, list(inverse(box(0, 0, 0, 1, 1, 1)), inverse(box(-1, -1, -1, 2, 2, 2)))),
+                     26.0,
+                     {{{1.5f, 1.5f, 1.5f}, -1}, {{0.5f, 0.5f, 0.5f}, 1}, {{3, 0, 0}, 1}, {{far, 0, 0}, 1}}});
+    cases.push_back({"complement minus all space",
+                     group(CsgObject::CSG_DIFFERENCE,
+                           list(inverse(sphere(0, 1, 6)),
+                                group(CsgObject::CSG_UNION, list(inverse(sphere(0, 1, 4)), sphere(0, 1.5, 4))))),
+                     0.0,
+                     {{{0, 0, 0}, 1}, {{2, 0, 0}, 1}, {{far, 0, 0}, 1}}});
+    for (Case& c : cases) {
+        CsgTime times;
+        const SpaceNodePtr t = c.g->build(&times);
+        ASSERT_TRUE(t) << c.name;
+        if (!std::isnan(c.volume)) {
+            EXPECT_NEAR(volumeOf(t), c.volume, 1e-4) << c.name;
+        }
+        for (const Probe& probe : c.probes)
+            EXPECT_EQ(locate(t, probe.p.x, probe.p.y, probe.p.z), probe.where)
+                << c.name << " at " << probe.p.x << " " << probe.p.y << " " << probe.p.z;
+    }
+}
+
+TEST(CsgUtilReconstruct, ATreeWithoutFacesComesBackAsTheLeafItHolds)
+{
+    CsgTime times;
+    auto all = group(CsgObject::CSG_UNION, list(inverse(sphere(0, 1, 4)), sphere(0, 1.5, 4)));
+    const SpaceNodePtr everything = all->build(&times);
+    EXPECT_TRUE(isInLeaf(CsgUtil::reconstruct(everything)));
+    EXPECT_TRUE(isInLeaf(CsgUtil::uniformLeaf(everything)));
+    SpaceNodePtr nothing = everything;
+    SpaceTree::invert(nothing);
+    EXPECT_TRUE(isOutLeaf(CsgUtil::reconstruct(nothing)));
+    EXPECT_TRUE(isInLeaf(CsgUtil::reconstruct(inLeaf())));
+    EXPECT_TRUE(isOutLeaf(CsgUtil::reconstruct(outLeaf())));
+}

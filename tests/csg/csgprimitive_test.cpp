@@ -116,6 +116,31 @@ TEST(CsgPrimitives, FlatPolyhedraReportUnderTheirOwnNames)
     }
 }
 
+TEST(CsgPrimitives, SmallSolidsAreAcceptedAndSheetsRefused)
+{
+    // Flatness is judged against the solid's own size: these volumes are all
+    // below the tolerance, but only the sheets are flat.
+    struct Case {
+        Vec3 lo, hi;
+        bool flat;
+    } cases[] = {
+        {{0, 0, 0}, {0.01f, 0.01f, 0.01f}, false},
+        {{0.5f, 0.5f, 0}, {0.502f, 0.502f, 1.5f}, false}, // a thin rod
+        {{-1e-5f, 0, 0}, {1e-5f, 2e-5f, 1e-5f}, false},
+        {{1000, 1000, 1000}, {1000.01f, 1000.01f, 1000.01f}, false},
+        {{0, 0, 0}, {1, 1, 5e-6f}, true},
+        {{0, 0, 0}, {1e-3f, 1e-3f, 1e-10f}, true},
+        {{0, 0, 0}, {0.01f, 0.01f, 0}, true},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(errorMessage([&] { CsgBox(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
+        EXPECT_EQ(errorMessage([&] { CsgPyramid(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
+        EXPECT_EQ(errorMessage([&] { CsgWedge(nullptr, c.lo, c.hi); }).empty(), !c.flat) << c.hi.x << " " << c.hi.z;
+        testing::internal::GetCapturedStdout();
+    }
+}
+
 TEST(CsgPrimitives, PolyhedraEncloseTheirSolids)
 {
     CsgTime times;

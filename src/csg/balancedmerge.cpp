@@ -6,6 +6,7 @@
 #include "csg/balancedmerge.h"
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "csg/csgutil.h"
 #include "util/stopwatch.h"
@@ -29,7 +30,11 @@ void addTimes(CsgTime* total, const CsgTime& part)
 void forEachInParallel(std::size_t count, const BuildRun& run, const std::function<void(std::size_t, const BuildRun&)>& job)
 {
     std::vector<CsgTime> times(count);
-    tbb::parallel_for(std::size_t(0), count, [&](std::size_t i) { job(i, run.withTimes(&times[i])); });
+    // Isolated: a thread waiting here for its jobs runs only these jobs, never
+    // an outer one that would wait for a tree cache this thread holds locked.
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(std::size_t(0), count, [&](std::size_t i) { job(i, run.withTimes(&times[i])); });
+    });
     for (const CsgTime& t : times)
         addTimes(run.times(), t);
 }

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "face/convexmeshsplit.h"
 #include "face/facelist.h"
+#include "face/maximalareasplit.h"
 #include "face/primitivefaces.h"
 #include "math/bounds.h"
 #include "math/matrixpair.h"
@@ -13,6 +15,7 @@
 #include "face/predicate.h"
 #include "space/spacesplit.h"
 #include "space/spacetree.h"
+#include "util/parallelwork.h"
 
 namespace {
 
@@ -42,7 +45,40 @@ void constructSphere(benchmark::State& state)
     state.counters["faces"] = static_cast<double>(faces.size());
 }
 // Deep trees are built on a helper thread: count the whole process, in real time.
-BENCHMARK(constructSphere)->Arg(16)->Arg(128)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(constructSphere)->Arg(16)->Arg(128)->Arg(256)->Arg(512)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The plain construction the chain build replaces, for comparison.
+void constructSphereByScan(benchmark::State& state)
+{
+    const FaceListImpl faces = sphereList(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ConvexMeshSplit strategy;
+        SpaceNodePtr t = SpaceTree::constructByScan(faces, strategy, 0);
+        benchmark::DoNotOptimize(t.get());
+    }
+    state.counters["faces"] = static_cast<double>(faces.size());
+}
+BENCHMARK(constructSphereByScan)->Arg(16)->Arg(64)->Arg(128)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A tree rebuilt by area from the boundary of overlapping spheres, on one
+// thread (argument 1) or all cores (0).
+void reconstructSphereRow(benchmark::State& state)
+{
+    FaceListImpl faces;
+    for (int i = 0; i < 16; ++i) {
+        FaceListImpl one = sphereList(32);
+        one.transform(MatrixPair::translation(1.5f * (i % 8), 0.1f * (i % 3), 1.4f * (i / 8)));
+        faces.appendValid(one);
+    }
+    const ThreadLimit limit(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        MaximalAreaSplit strategy;
+        SpaceNodePtr t = SpaceTree::construct(faces, strategy, 0);
+        benchmark::DoNotOptimize(t.get());
+    }
+    state.counters["faces"] = static_cast<double>(faces.size());
+}
+BENCHMARK(reconstructSphereRow)->Arg(1)->Arg(0)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void unionOfTwoSpheres(benchmark::State& state)
 {

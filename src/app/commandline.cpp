@@ -87,6 +87,10 @@ int runConversion(int argc, const char* const* argv, MeshIoOptions& options, std
 
     Stopwatch watch;
     Mesh mesh;
+    // The report's peak counts depend on the order work is done in; on one
+    // thread it is always the same. An explicit --threads still counts.
+    if (debugReport && options.threads == 0)
+        options.threads = 1;
     bool result = false;
     // The progress line goes before any message takes its place.
     const auto endProgress = [&] {

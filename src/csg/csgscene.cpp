@@ -170,15 +170,17 @@ double ownSize(const CsgObject& object)
     return 0;
 }
 
-// The largest power-of-two step taken at once; 2^100 and 2^-100 are
-// comfortably inside single precision.
+// The largest power-of-two step one scale transformation takes; 2^100 and
+// 2^-100 are comfortably inside single precision, and so are their products
+// with the factors of a frame, at most 2^124 either way.
 constexpr int MAX_STEP = 100;
+constexpr int MAX_FACTOR_EXPONENT = 124;
 
-// Power-of-two exponent that takes a positive size into [1, 2); sizes a float
-// can barely hold get no more than one step.
+// Power-of-two exponent that takes a positive size into [1, 2), kept to
+// factors that are normal floats themselves.
 int exponentToUnit(double size)
 {
-    return std::clamp(-std::ilogb(size), -MAX_STEP, MAX_STEP);
+    return std::clamp(-std::ilogb(size), -MAX_FACTOR_EXPONENT, MAX_FACTOR_EXPONENT);
 }
 
 void scaleTranslations(CsgObject& object, float factor)

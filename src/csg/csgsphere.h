@@ -11,7 +11,7 @@ public:
     static constexpr int32_t DEFAULT_RESOLUTION = 16;
     // A sphere has resolution^2 faces; larger resolutions are refused rather
     // than exhausting memory.
-    static constexpr int32_t MAX_RESOLUTION = 512;
+    static constexpr int32_t MAX_RESOLUTION = 1024;
 
     // Throws "cannot create sphere; radius is zero." for a radius that is zero
     // within the tolerance, and refuses a resolution above MAX_RESOLUTION.

@@ -46,19 +46,18 @@ Vec3 ConvexMeshSplit::direction(int k) const
 
 Plane ConvexMeshSplit::getSplitter(const FaceListImpl& faces, int /*depth*/)
 {
-    const Vec3 d = direction(calls_);
+    const Vec3 d = nextDirection();
     float best = 1000.0f;
     Plane result;
     for (const Face& f : faces) {
         const Plane& p = f->plane();
-        const float l = std::fabs(d.x * p.a + d.y * p.b + d.z * p.c);
-        if (l < best - math::EPSILON_FLOAT * (l + 1.0f)) {
+        const float l = alignment(d, p);
+        if (improves(l, best)) {
             best = l;
             result = p;
         }
-        if (l <= math::EPSILON_FLOAT * (l + 1.0f))
+        if (settles(l))
             break;
     }
-    ++calls_;
     return result;
 }

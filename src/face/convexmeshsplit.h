@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "face/splitstrategy.h"
+#include "math/mathutil.h"
 #include "math/matrix4.h"
 #include "math/vec3.h"
 
@@ -23,6 +25,16 @@ public:
     const std::vector<Matrix4>& rotations() const { return rotations_; }
     // The direction call number k uses.
     Vec3 direction(int k) const;
+    // The direction of the next call, counting it as made.
+    Vec3 nextDirection() { return direction(calls_++); }
+
+    // The rule of a call, for anyone who picks the same face faster: the
+    // planes are scanned in list order with best starting at 1000; a plane
+    // whose alignment improves on best becomes the result, and the scan ends
+    // at the first plane whose alignment settles it.
+    static float alignment(const Vec3& d, const Plane& p) { return std::fabs(d.x * p.a + d.y * p.b + d.z * p.c); }
+    static bool improves(float l, float best) { return l < best - math::EPSILON_FLOAT * (l + 1.0f); }
+    static bool settles(float l) { return l <= math::EPSILON_FLOAT * (l + 1.0f); }
 
 private:
     std::int32_t calls_ = 0;

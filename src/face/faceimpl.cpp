@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "util/assertion.h"
 #include "util/formatstring.h"
@@ -29,13 +30,17 @@ LiveObjectCounter& faceCounter()
 
 // Each constructor registers itself last, so a constructor that throws (a
 // plane that cannot be set) leaves the counts as they were.
-FaceImpl::FaceImpl(int faceid) : faceid_(faceid)
+namespace {
+constexpr float UNKNOWN_WEIGHT = std::numeric_limits<float>::quiet_NaN();
+}
+
+FaceImpl::FaceImpl(int faceid) : faceid_(faceid), weight_(UNKNOWN_WEIGHT)
 {
     ObjectCounts::created(faceCounter());
 }
 
 FaceImpl::FaceImpl(int faceid, std::vector<Vertex> vertices)
-    : faceid_(faceid), vertices_(std::move(vertices))
+    : faceid_(faceid), weight_(UNKNOWN_WEIGHT), vertices_(std::move(vertices))
 {
     if (vertices_.size() >= 3)
         plane_.set(vertices_[0].position(), vertices_[1].position(), vertices_[2].position());
@@ -43,13 +48,14 @@ FaceImpl::FaceImpl(int faceid, std::vector<Vertex> vertices)
 }
 
 FaceImpl::FaceImpl(int faceid, std::vector<Vertex> vertices, const Plane& plane)
-    : plane_(plane), faceid_(faceid), vertices_(std::move(vertices))
+    : plane_(plane), faceid_(faceid), weight_(UNKNOWN_WEIGHT), vertices_(std::move(vertices))
 {
     ObjectCounts::created(faceCounter());
 }
 
 FaceImpl::FaceImpl(const FaceImpl& other)
-    : plane_(other.plane_), faceid_(other.faceid_), vertices_(other.vertices_)
+    : plane_(other.plane_), faceid_(other.faceid_), weight_(other.weight_.load(std::memory_order_relaxed)),
+      vertices_(other.vertices_)
 {
     ObjectCounts::created(faceCounter());
 }
@@ -68,6 +74,7 @@ void FaceImpl::addVertex(const Vertex& vertex)
 {
     assertUnshared("FaceImpl::addVertex() : face is shared");
     vertices_.push_back(vertex);
+    weight_.store(UNKNOWN_WEIGHT, std::memory_order_relaxed);
     if (vertices_.size() == 3)
         plane_.set(vertices_[0].position(), vertices_[1].position(), vertices_[2].position());
 }
@@ -109,6 +116,9 @@ float FaceImpl::area() const
 
 float FaceImpl::areaWeight() const
 {
+    const float known = weight_.load(std::memory_order_relaxed);
+    if (!std::isnan(known))
+        return known;
     const std::size_t n = vertices_.size();
     if (n < 3)
         return 0.0f;
@@ -116,6 +126,8 @@ float FaceImpl::areaWeight() const
     float sum = 0.0f;
     for (std::size_t i = 1; i + 1 < n; ++i)
         sum += lengthSquared(cross(vertices_[i].position() - p0, vertices_[i + 1].position() - p0));
+    // A NaN weight is simply worked out again next time.
+    weight_.store(sum, std::memory_order_relaxed);
     return sum;
 }
 
@@ -273,6 +285,7 @@ void FaceImpl::flip()
 {
     assertUnshared("FaceImpl::flip() : face is shared");
     std::reverse(vertices_.begin(), vertices_.end());
+    weight_.store(UNKNOWN_WEIGHT, std::memory_order_relaxed);
     plane_ = Plane(-plane_.a, -plane_.b, -plane_.c, -plane_.d);
 }
 
@@ -288,6 +301,7 @@ void FaceImpl::transform(const MatrixPair& pair)
     if (determinant3(pair.forward) < 0.0)
         std::reverse(vertices_.begin(), vertices_.end());
     plane_ = plane;
+    weight_.store(UNKNOWN_WEIGHT, std::memory_order_relaxed);
 }
 
 bool FaceImpl::containsPoint(const Vec3& p) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -66,7 +67,8 @@ public:
     // ---- queries ----
     float area() const;
     // The splitting score: sum of the squared cross-product lengths of the fan
-    // triangles (no square root, no factor 0.5).
+    // triangles (no square root, no factor 0.5). Worked out once: a
+    // construction asks for it at every level of the tree.
     float areaWeight() const;
     Bounds bounds() const;
     Classification classify(const Plane& plane) const;
@@ -116,6 +118,9 @@ private:
     Plane plane_;
     std::int32_t faceid_ = 0;
     RefCount refcount_;
+    // areaWeight once known, else NaN; any thread may fill it in, always
+    // with the same value.
+    mutable std::atomic<float> weight_;
     std::vector<Vertex> vertices_;
 };
 

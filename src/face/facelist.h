@@ -87,6 +87,11 @@ public:
     // facing the other way. Returns the number of faces that were cut.
     int splitByPlane(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
                      FaceListImpl& parallel, FaceListImpl& opposite) const;
+    // The same split of a list nobody else holds, moving the faces that are
+    // not cut instead of sharing them; the cut ones stay behind in this list.
+    // The outputs must be other lists.
+    int splitByPlaneTaking(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
+                           FaceListImpl& parallel, FaceListImpl& opposite);
 
     // ---- output ----
     void triangulate(const IPredicateT<Face>& predicate, std::vector<Triangle>& triangles) const;

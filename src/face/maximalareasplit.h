@@ -8,4 +8,5 @@ class MaximalAreaSplit : public ISplitStrategy {
 public:
     // Asserts that the list is not empty.
     Plane getSplitter(const FaceListImpl& faces, int depth) override;
+    bool answersByListAlone() const override { return true; }
 };

@@ -10,6 +10,44 @@
 
 #include "util/assertion.h"
 
+namespace {
+
+// The loop of both splits; `keep` hands on a face that goes whole into one
+// of the lists, copying or moving its handle.
+template <class Source, class Keep>
+int splitFaces(Source& source, const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
+               FaceListImpl& parallel, FaceListImpl& opposite, Keep&& keep)
+{
+    const Vec3 normal = plane.normal();
+    int cut = 0;
+    for (auto& f : source) {
+        Face behind;
+        Face inFront;
+        switch (routeFace(f, plane, normal, behind, inFront)) {
+        case ROUTE_CUT:
+            negative.add(std::move(behind));
+            positive.add(std::move(inFront));
+            ++cut;
+            break;
+        case ROUTE_NEGATIVE:
+            keep(negative, f);
+            break;
+        case ROUTE_POSITIVE:
+            keep(positive, f);
+            break;
+        case ROUTE_PARALLEL:
+            keep(parallel, f);
+            break;
+        case ROUTE_OPPOSITE:
+            keep(opposite, f);
+            break;
+        }
+    }
+    return cut;
+}
+
+} // namespace
+
 int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
                                FaceListImpl& parallel, FaceListImpl& opposite) const
 {
@@ -25,51 +63,60 @@ int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceL
     positive.clear();
     parallel.clear();
     opposite.clear();
+    return splitFaces(*source, plane, negative, positive, parallel, opposite,
+                      [](FaceListImpl& to, const Face& f) { to.add(f); });
+}
 
-    const Vec3 normal = plane.normal();
-    int cut = 0;
-    for (const Face& f : *source) {
-        // A face that carries the splitting plane itself lies in it, even where
-        // float rounding of large coordinates puts a vertex past the tolerance;
-        // cutting it would lose the splitter from its own node.
-        const Plane& own = f->plane();
-        if (own.a == plane.a && own.b == plane.b && own.c == plane.c && own.d == plane.d) {
-            parallel.add(f);
-            continue;
+int FaceListImpl::splitByPlaneTaking(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
+                                     FaceListImpl& parallel, FaceListImpl& opposite)
+{
+    FF_ASSERT(refcount_.unshared(), "FaceListImpl::splitByPlaneTaking() : list is shared");
+    negative.clear();
+    positive.clear();
+    parallel.clear();
+    opposite.clear();
+    return splitFaces(faces_, plane, negative, positive, parallel, opposite,
+                      [](FaceListImpl& to, Face& f) { to.add(std::move(f)); });
+}
+
+FaceRoute routeFace(const Face& f, const Plane& plane, const Vec3& normal, Face& behind, Face& inFront)
+{
+    // A face that carries the splitting plane itself lies in it, even where
+    // float rounding of large coordinates puts a vertex past the tolerance;
+    // cutting it would lose the splitter from its own node.
+    const Plane& own = f->plane();
+    if (own.a == plane.a && own.b == plane.b && own.c == plane.c && own.d == plane.d)
+        return ROUTE_PARALLEL;
+    // Only a face with vertices on both sides can be cut.
+    math::Sign side = math::ZERO;
+    Face first;
+    Face second;
+    const Classification c = f->classify(plane);
+    // Without vertices on both sides the majority is the classification.
+    if (c == CLASS_NEGATIVE)
+        return ROUTE_NEGATIVE;
+    if (c == CLASS_POSITIVE)
+        return ROUTE_POSITIVE;
+    if (c == CLASS_SPANNING)
+        second = f->split(plane, side, first);
+    if (second) {
+        if (side == math::NEGATIVE) {
+            behind = std::move(first);
+            inFront = std::move(second);
+        } else {
+            behind = std::move(second);
+            inFront = std::move(first);
         }
-        // Only a face with vertices on both sides can be cut.
-        math::Sign side = math::ZERO;
-        Face first;
-        Face second;
-        if (f->classify(plane) == CLASS_SPANNING)
-            second = f->split(plane, side, first);
-        if (second) {
-            if (side == math::NEGATIVE) {
-                negative.add(std::move(first));
-                positive.add(std::move(second));
-            } else {
-                negative.add(std::move(second));
-                positive.add(std::move(first));
-            }
-            ++cut;
-            continue;
-        }
-        switch (f->planeside(plane)) {
-        case math::NEGATIVE:
-            negative.add(f);
-            break;
-        case math::POSITIVE:
-            positive.add(f);
-            break;
-        default:
-            if (f->plane().normal() == normal)
-                parallel.add(f);
-            else
-                opposite.add(f);
-            break;
-        }
+        return ROUTE_CUT;
     }
-    return cut;
+    switch (f->planeside(plane)) {
+    case math::NEGATIVE:
+        return ROUTE_NEGATIVE;
+    case math::POSITIVE:
+        return ROUTE_POSITIVE;
+    default:
+        return f->plane().normal() == normal ? ROUTE_PARALLEL : ROUTE_OPPOSITE;
+    }
 }
 
 PartitionSide swappedSide(PartitionSide side)

@@ -28,6 +28,20 @@ enum PartitionRelation : int {
     REL_CROSSING = 6, // anything else
 };
 
+// Where the four-way split by a plane puts one face.
+enum FaceRoute : int {
+    ROUTE_NEGATIVE, // behind the plane, kept whole
+    ROUTE_POSITIVE, // in front of it, kept whole
+    ROUTE_PARALLEL, // in the plane, facing its way
+    ROUTE_OPPOSITE, // in the plane, facing the other way
+    ROUTE_CUT,      // cut in two: behind and inFront are set to the pieces
+};
+
+// The decision FaceListImpl::splitByPlane takes for each of its faces; normal
+// is plane.normal(), passed in so that a caller routing many faces works it
+// out once.
+FaceRoute routeFace(const Face& f, const Plane& plane, const Vec3& normal, Face& behind, Face& inFront);
+
 // The splitting plane of a tree node with the faces lying in it: those facing
 // the plane's way (parallel) and those facing the other way (opposite).
 // Either handle may be null. Copies share the lists.

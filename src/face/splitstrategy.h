@@ -11,4 +11,8 @@ public:
     virtual ~ISplitStrategy() = default;
     // depth: recursion depth of the tree construction (0 at the root).
     virtual Plane getSplitter(const FaceListImpl& faces, int depth) = 0;
+    // True when a call's answer depends on its list alone, not on the calls
+    // before it: then the two sides of a node can be built in any order, or
+    // at once.
+    virtual bool answersByListAlone() const { return false; }
 };

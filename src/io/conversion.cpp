@@ -7,12 +7,13 @@
 #include <exception>
 #include <iostream>
 
-#include <tbb/task_arena.h>
-
 #include "csg/buildsteps.h"
 #include "csg/csgscene.h"
 #include "pov/povparser.h"
+#include "povray/povrayerror.h"
+#include "povray/povrayreader.h"
 #include "util/fileutil.h"
+#include "util/parallelwork.h"
 
 std::unique_ptr<CsgGroup> readPovScene(const std::string& name)
 {
@@ -39,15 +40,27 @@ std::unique_ptr<CsgGroup> readScene(const std::string& path, const MeshIoOptions
     switch (options.frontEnd) {
     case FrontEnd::Subset:
         return readPovScene(path);
-    case FrontEnd::PovRay:
-        // The full-language front end (src/povray) is called here.
-        throw std::runtime_error("the --povray front end is not built in");
+    case FrontEnd::PovRay: {
+        PovrayOptions povray;
+        povray.includePaths = options.includePaths;
+        povray.segments = options.segments;
+        povray.maxLoopIterations = options.maxLoopIterations;
+        try {
+            return readPovrayScene(path, povray);
+        } catch (const PovrayError& e) {
+            std::cerr << "error: " << e.what() << std::endl;
+        } catch (const std::exception& e) {
+            std::cerr << "error: " << path << ": " << e.what() << std::endl;
+        }
+        return nullptr;
+    }
     }
     throw std::logic_error("unknown front end");
 }
 
 std::optional<SceneConversion> convertScene(const std::string& path, const MeshIoOptions& options)
 {
+    const ThreadLimit threads(options.threads);
     std::optional<SceneConversion> conversion(std::in_place);
     ProgressCounter progress(options.progressSink);
     progress.begin("parsing", 0);
@@ -56,15 +69,8 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
         return std::nullopt;
     progress.begin("building", countBuildSteps(*conversion->scene));
     withCsgReadErrors([&] {
-        BuildRun base(&conversion->times, *conversion->log);
-        const BuildRun run = base.setProgress(&progress).withBalancedMerges(options.clean);
-        // Parallel builds use the cores the options allow (0: all).
-        if (options.threads > 0) {
-            tbb::task_arena arena(options.threads);
-            conversion->tree = arena.execute([&] { return buildScene(*conversion->scene, run); });
-        } else {
-            conversion->tree = buildScene(*conversion->scene, run);
-        }
+        BuildRun run(&conversion->times, *conversion->log);
+        conversion->tree = buildScene(*conversion->scene, run.setProgress(&progress).withBalancedMerges(options.clean));
     });
     return conversion;
 }

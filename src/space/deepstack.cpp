@@ -36,12 +36,22 @@ void* runJob(void* arg)
 
 } // namespace
 
+long levelsFitting(std::size_t bytes)
+{
+    return bytes <= BASE_BYTES ? 0 : static_cast<long>((bytes - BASE_BYTES) / BYTES_PER_LEVEL);
+}
+
 void run(long levels, const std::function<void()>& work)
 {
     if (levels <= INLINE_LEVELS) {
         work();
         return;
     }
+    runOnOwnStack(levels, work);
+}
+
+void runOnOwnStack(long levels, const std::function<void()>& work)
+{
     const std::size_t bytes = BASE_BYTES + static_cast<std::size_t>(levels) * BYTES_PER_LEVEL;
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0)

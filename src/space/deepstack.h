@@ -4,8 +4,9 @@
 // trees are high, and a convex primitive's tree is a chain as deep as its face
 // count. Work that may go deeper than an ordinary stack allows runs on a helper
 // thread with a stack sized for it, while the caller waits; there is still
-// only one thread at work at any time.
+// only one thread at work at any time for each such piece of work.
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -21,6 +22,13 @@ inline constexpr long INLINE_LEVELS = 2000;
 // reach the caller unchanged.
 void run(long levels, const std::function<void()>& work);
 
+// The recursion levels a stack of that many bytes holds.
+long levelsFitting(std::size_t bytes);
+
+// Runs work on a helper thread with a stack for that many levels, whatever
+// their number: for work handed to a thread whose stack may already be in use.
+void runOnOwnStack(long levels, const std::function<void()>& work);
+
 // The same for work that returns a value.
 template <class F>
 auto call(long levels, F&& f) -> decltype(f())
@@ -29,6 +37,14 @@ auto call(long levels, F&& f) -> decltype(f())
         return f();
     std::optional<decltype(f())> result;
     run(levels, [&] { result.emplace(f()); });
+    return std::move(*result);
+}
+
+template <class F>
+auto callOnOwnStack(long levels, F&& f) -> decltype(f())
+{
+    std::optional<decltype(f())> result;
+    runOnOwnStack(levels, [&] { result.emplace(f()); });
     return std::move(*result);
 }
 

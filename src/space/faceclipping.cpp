@@ -5,9 +5,11 @@
 // front of itself or just behind itself, as its CoplanarRule says, and so goes
 // on into the child on that side. Whether the plane's normal agrees with the
 // face's decides which child that is.
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "math/boxplane.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/treepartition.h"
@@ -28,6 +30,24 @@ int oneSide(const FaceListImpl& faces, const Plane& plane)
         side = s;
     }
     return side;
+}
+
+// The box of the list's vertices; an empty box when a face has no vertex
+// (such a face is coplanar with every plane) or a coordinate is NaN (a box
+// leaves it out, the vertex tests do not), so that no box decides then.
+Bounds boxIfEveryFaceHasVertices(const FaceListImpl& faces)
+{
+    Bounds box;
+    for (const Face& f : faces) {
+        if (f->vertexCount() == 0)
+            return Bounds();
+        for (const Vertex& v : f->vertices()) {
+            if (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z))
+                return Bounds();
+            box.add(v.position());
+        }
+    }
+    return box;
 }
 
 void judge(const FaceListImpl& inPlane, bool facingOtherWay, const CoplanarRule& rule,
@@ -79,10 +99,15 @@ bool SpacePartition::removeFaces(FaceListImpl& faces, int kind, const CoplanarRu
 
         const ISpaceNode* node = item.node;
         int side = item.side;
-        // A list on one side of a node goes on to that child alone.
+        // A list on one side of a node goes on to that child alone. Down a
+        // long chain of planes that pass far from the list, its box settles
+        // most of them.
+        const Bounds box = boxIfEveryFaceHasVertices(list);
         while (debug::classifyBeforeSplit && node->asPartition() != nullptr) {
             const SpacePartition* p = node->asPartition();
-            const int s = oneSide(list, p->plane());
+            int s = math::clearSide(box, p->plane());
+            if (s == 0)
+                s = oneSide(list, p->plane());
             if (s == 0)
                 break;
             node = (s < 0 ? p->negative : p->positive).get();

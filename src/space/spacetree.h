@@ -25,7 +25,12 @@ enum MergeOp : int {
 // The tree of a closed, outward-facing face list: outLeaf for a list without a
 // valid face. Throws "SpaceTree::construct() : !s->valid()" when a chosen
 // plane collects no face of its own.
+// A ConvexMeshSplit gets its tree from constructConvex, any other strategy
+// from constructByScan.
 SpaceNodePtr construct(const FaceListImpl& faces, ISplitStrategy& strategy, int depth);
+
+// The plain construction, which splits the whole remaining list at every level.
+SpaceNodePtr constructByScan(const FaceListImpl& faces, ISplitStrategy& strategy, int depth);
 
 // outLeaf for a null handle or a list without a valid face, else construct.
 SpaceNodePtr build(const FaceList& faces, ISplitStrategy& strategy);

@@ -3,19 +3,40 @@
 // plane facing its way, in the plane facing the other way), the two coplanar
 // lists stay with the new node and the behind and in-front lists are built
 // into the node's subtrees, the negative side first. Also the transformation
-// of a finished tree, which copies every node and list once.
+// of a finished tree, which copies every node and list once. A convex mesh
+// split strategy gets the same tree from the chain build (space/convexchain);
+// a strategy that answers by the list alone has large sides built at once.
 #include <memory>
 #include <stdexcept>
+#include <typeinfo>
 #include <vector>
+
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 #include "face/convexmeshsplit.h"
 #include "face/maximalareasplit.h"
+#include "space/convexchain.h"
 #include "space/deepstack.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
+#include "util/parallelwork.h"
 
 namespace {
+
+long constructionLevels(const FaceListImpl& faces);
+
+// Sides this large are worth a thread each; below it the cost of sharing
+// out the work (and of the allocator and the shared counts under threads)
+// ate the gain in the rebuild benchmark.
+constexpr std::size_t SIDE_FACES_FOR_THREAD = 4096;
+
+bool buildSidesAtOnce(const FaceListImpl& behind, const FaceListImpl& front, const ISplitStrategy& strategy)
+{
+    return behind.size() >= SIDE_FACES_FOR_THREAD && front.size() >= SIDE_FACES_FOR_THREAD &&
+           strategy.answersByListAlone() && parallelWorkAllowed();
+}
 
 // The recursion takes ownership of its list and frees it as soon as it is
 // split, so a chain of n levels does not hold n shrinking copies at once.
@@ -32,13 +53,36 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
     auto front = std::make_unique<FaceListImpl>();
 
     const Plane plane = strategy.getSplitter(list, depth);
-    list.splitByPlane(plane, *behind, *front, parallel.edit(), opposite.edit());
+    if (faces)
+        faces->splitByPlaneTaking(plane, *behind, *front, parallel.edit(), opposite.edit());
+    else
+        list.splitByPlane(plane, *behind, *front, parallel.edit(), opposite.edit());
     faces.reset();
     if (!parallel->anyValid())
         throw std::runtime_error("SpaceTree::construct() : !s->valid()");
 
-    SpaceNodePtr negative = constructOwned(std::move(behind), nullptr, strategy, depth + 1);
-    SpaceNodePtr positive = constructOwned(std::move(front), nullptr, strategy, depth + 1);
+    SpaceNodePtr negative;
+    SpaceNodePtr positive;
+    if (buildSidesAtOnce(*behind, *front, strategy)) {
+        // A thread of the pool that waits here takes on only work from
+        // within this node, so its stack holds at most one path down from
+        // here; a side too large for the pool's stacks gets one of its own.
+        const long poolLevels = SpaceStack::levelsFitting(POOL_STACK_BYTES);
+        const auto side = [&](std::unique_ptr<FaceListImpl>& list) {
+            const long levels = constructionLevels(*list);
+            if (levels <= poolLevels)
+                return constructOwned(std::move(list), nullptr, strategy, depth + 1);
+            return SpaceStack::callOnOwnStack(levels, [&] {
+                return constructOwned(std::move(list), nullptr, strategy, depth + 1);
+            });
+        };
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_invoke([&] { negative = side(behind); }, [&] { positive = side(front); });
+        });
+    } else {
+        negative = constructOwned(std::move(behind), nullptr, strategy, depth + 1);
+        positive = constructOwned(std::move(front), nullptr, strategy, depth + 1);
+    }
 
     Partition partition(Plane(), std::move(parallel), std::move(opposite));
     partition.plane(); // the stored plane becomes the first parallel face's
@@ -57,10 +101,20 @@ long constructionLevels(const FaceListImpl& faces) { return static_cast<long>(fa
 
 namespace SpaceTree {
 
-SpaceNodePtr construct(const FaceListImpl& faces, ISplitStrategy& strategy, int depth)
+SpaceNodePtr constructByScan(const FaceListImpl& faces, ISplitStrategy& strategy, int depth)
 {
     return SpaceStack::call(constructionLevels(faces),
                             [&] { return constructOwned(nullptr, &faces, strategy, depth); });
+}
+
+SpaceNodePtr construct(const FaceListImpl& faces, ISplitStrategy& strategy, int depth)
+{
+    // The chain build ignores depth, as this strategy does.
+    if (typeid(strategy) == typeid(ConvexMeshSplit))
+        return SpaceStack::call(constructionLevels(faces), [&] {
+            return constructConvex(faces, static_cast<ConvexMeshSplit&>(strategy));
+        });
+    return constructByScan(faces, strategy, depth);
 }
 
 SpaceNodePtr build(const FaceList& faces, ISplitStrategy& strategy)

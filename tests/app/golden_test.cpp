@@ -45,6 +45,13 @@ void checkPinned(const fs::path& folder, const Pinned& c)
     EXPECT_EQ(r.err, "") << c.scene;
     EXPECT_EQ(contentHash(readAll(dir.file(std::string(c.scene) + ".obj"))), c.obj) << c.scene;
     EXPECT_EQ(contentHash(maskTimes(r.out)), c.console) << c.scene << "\n" << maskTimes(r.out);
+
+    // -debug holds the run to one thread; without it the work spreads over
+    // all cores and must still give the same bytes.
+    fs::remove(dir.file(std::string(c.scene) + ".obj"));
+    const RunResult all = runProgram(dir.path().string(), "facetforge", {name});
+    EXPECT_EQ(all.exitCode, 0) << c.scene;
+    EXPECT_EQ(contentHash(readAll(dir.file(std::string(c.scene) + ".obj"))), c.obj) << c.scene << " on all cores";
 }
 
 TEST(Golden, ExamplesKeepTheirBytes)

@@ -73,7 +73,7 @@ TEST(CsgPrimitives, ConstructorChecks)
         {[&] { CsgCylinder(nullptr, one, one, 0.0); }, "cannot create cylinder; length is zero."},
         {[&] { CsgCylinder(nullptr, o, one, 1e-7); }, "cannot create cylinder; radius is zero."},
         {[&] { CsgSphere(nullptr, o, 1.0, CsgSphere::MAX_RESOLUTION + 1); },
-         "cannot create sphere; resolution 513 exceeds the limit of 512."},
+         "cannot create sphere; resolution 1025 exceeds the limit of 1024."},
         {[&] { CsgCylinder(nullptr, o, one, 1.0, false, 100000); },
          "cannot create cylinder; segment count 100000 exceeds the limit of 4096."},
         {[&] { CsgCone(nullptr, o, 1.0, one, 0.0, false, 4097); },

@@ -86,13 +86,52 @@ TEST(Conversion, BuildErrorsAreCsgReadErrors)
         EXPECT_EQ(errorMessage([&] { withCsgReadErrors(c.work); }), c.message);
 }
 
-TEST(Conversion, TheFullLanguageFrontEndIsNotBuiltInYet)
+TEST(Conversion, TheFullLanguageFrontEndReadsPovRayScenes)
 {
-    TempDir dir;
+    TempDir dir, lib;
+    lib.write("size.inc", "#declare Size = 2;\n");
+    const std::string path = dir.write("row.pov", "#include \"size.inc\"\n"
+                                                  "#for (I, 0, 2) box { 0, Size translate y * I * Size } #end\n"
+                                                  "cylinder { -x * 5, -x * 4, 1 }\n");
     MeshIoOptions options;
     options.frontEnd = FrontEnd::PovRay;
-    const std::string path = dir.write("box.pov", "box { <0,0,0>, <1,1,1> }");
-    EXPECT_EQ(errorMessage([&] { convertScene(path, options); }), "the --povray front end is not built in");
+    options.includePaths = {lib.path().string()};
+    options.segments = 8;
+    testing::internal::CaptureStderr();
+    std::optional<SceneConversion> conversion = convertScene(path, options);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(conversion);
+    ASSERT_TRUE(conversion->tree);
+    const IndexedMesh mesh = buildIndexedMesh(conversion->tree);
+    std::vector<geometrycheck::Polygon> polygons;
+    for (std::size_t i = 0; i < mesh.polygonCount(); ++i) {
+        geometrycheck::Polygon& polygon = polygons.emplace_back();
+        for (const MeshCorner& c : mesh.polygon(i)) {
+            const auto& p = mesh.positions[c.position];
+            polygon.push_back({p[0], p[1], p[2]});
+        }
+    }
+    // Three boxes of 8 and an octagonal cylinder: --segments reached the reader.
+    EXPECT_NEAR(geometrycheck::volume(polygons), 24.0 + geometrycheck::polygonFrustumVolume(8, 1, 1, 1), 1e-3);
+
+    // A scene error names its place and gives nothing; so does a loop past the bound.
+    const struct {
+        std::string scene, error;
+        long long bound;
+    } cases[] = {
+        {"sphere { 0, 1 banana }", "error: " + dir.file("bad.pov") + ":1:15: unexpected 'banana' in sphere\n",
+         10000000},
+        {"#while (1) #end", "error: " + dir.file("bad.pov") +
+                                ":1:12: the loop ran more than 50 times (raise the bound with --max-iterations)\n",
+         50},
+    };
+    for (const auto& c : cases) {
+        dir.write("bad.pov", c.scene);
+        options.maxLoopIterations = c.bound;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(convertScene(dir.file("bad.pov"), options));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
+    }
 }
 
 } // namespace

@@ -140,6 +140,26 @@ TEST(SceneScale, SmallSolidsInFineUnitsConvert)
     }
 }
 
+TEST(SceneScale, HugeSolidsWithinSinglePrecisionConvert)
+{
+    struct Case {
+        const char* scene;
+        double volume;
+        double tolerance; // relative
+    } cases[] = {
+        {"box { <0,0,0>, <3e38,1,1> }", 3e38, 1e-6},
+        // a coarse tessellation, smaller than the true sphere
+        {"sphere { <1e20,0,0>, 1e20 8 rotate <0,45,0> }", 4.0 / 3 * M_PI * 1e60, 0.2},
+        {"box { <0,0,0>, <1,1,1> scale <1e12,1e12,1e12> }", 1e36, 1e-6},
+        {"difference { box { <-1e30,-1e30,-1e30>, <1e30,1e30,1e30> } box { <0,0,0>, <2e30,2e30,2e30> } }", 7e90, 1e-6},
+    };
+    for (const auto& c : cases) {
+        const auto mesh = convertScene(c.scene);
+        EXPECT_NEAR(windingnumber::volume(mesh) / c.volume, 1.0, c.tolerance) << c.scene;
+        EXPECT_LT(closedmesh::uncoveredFraction(mesh), 1e-6) << c.scene;
+    }
+}
+
 TEST(SceneScale, WarningsShowTheSceneAsWritten)
 {
     // Scaled scenes, whose faceless primitives must still be named by the

@@ -1,0 +1,39 @@
+// libFuzzer target for the POV-Ray scene reader (--povray): any byte
+// sequence must read to a scene or raise an exception with a message,
+// without a crash, a hang or a leak. Loops are bounded low so that a
+// runaway loop ends quickly. Build and run from the repository root:
+//
+//   cmake --workflow --preset fuzz
+//   mkdir -p build/fuzz/corpus-povray
+//   build/fuzz/fuzz_povray -max_total_time=1800 -close_fd_mask=1 \
+//       -dict=tests/povray/fuzz/povray.dict build/fuzz/corpus-povray tests/data/povray
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "csg/csggroup.h"
+#include "povray/povrayparser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::ostringstream messages;
+    PovrayOptions options;
+    options.standardIncludePath.clear();
+    options.maxLoopIterations = 10000;
+    options.segments = 6;
+    options.messages = &messages;
+    try {
+        PovrayParser parser(options);
+        std::unique_ptr<CsgGroup> scene = parser.parseText(text, "fuzz.pov");
+        if (!scene)
+            std::abort(); // a text always gives a scene
+    } catch (const std::runtime_error&) {
+        // a clear message is an accepted outcome
+    }
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "povraytestsupport.h"
+
+namespace {
+
+using povraytest::errorOf;
+using povraytest::messagesOf;
+
+// The value of a float expression as the scene prints it.
+std::string floatOf(const std::string& expression)
+{
+    return messagesOf("#declare V = " + expression + ";\n#debug str(V, 0, 6)");
+}
+
+// The components of a vector or colour expression.
+std::string vectorOf(const std::string& expression, int size = 3)
+{
+    return messagesOf("#declare V = " + expression + ";\n#debug vstr(" + std::to_string(size) +
+                      ", V, \",\", 0, 3)");
+}
+
+TEST(PovrayExpressions, FloatsWithPrecedenceAndFunctions)
+{
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"1 + 2 * 3", "7.000000"},
+        {"(1 + 2) * 3", "9.000000"},
+        {"-2 * -3", "6.000000"},
+        {"10 - 4 - 3", "3.000000"},
+        {"8 / 4 / 2", "1.000000"},
+        {"(1 < 2) + (2 <= 2) + (3 = 3) + (1 != 1) + (2 > 3) + (3 >= 3)", "4.000000"},
+        {"(1 | 0 & 0)", "1.000000"},
+        {"(!0 + 1)", "2.000000"},
+        {"(2 > 1 ? 10 : 20)", "10.000000"},
+        {"(0 ? 1 : 0 ? 2 : 3)", "3.000000"},
+        {"2 * pi", "6.283185"},
+        {"true + yes + on - false - no - off + clock", "3.000000"},
+        {"sin(pi / 2) + cos(0) + tan(0)", "2.000000"},
+        {"degrees(atan2(1, 1)) + radians(180) - pi", "45.000000"},
+        {"sqrt(16) + pow(2, 10) + exp(0) + ln(1) + log(100)", "1031.000000"},
+        {"abs(-3) + min(4, 2, 8) + max(1, 7) + floor(-1.5) + ceil(1.2) + int(-2.7)", "10.000000"},
+        {"mod(7, 3) + div(7, 2) + mod(-7, 3)", "3.000000"},
+        {"select(-1, 10, 20) + select(0, 1, 2, 3) + select(1, 100, 200)", "212.000000"},
+        {"asin(1) * 2 - acos(-1)", "0.000000"},
+        {"vlength(<3, 4, 0>) + vdot(x, y) + vdot(<1, 2, 3>, <1, 1, 1>)", "11.000000"},
+        {"strlen(\"hello\") + strcmp(\"a\", \"b\") + val(\"2.5\") + asc(\"A\")", "71.500000"},
+        {"<1, 2, 3>.y + <4, 5, 6>.z + (2 * x).x", "10.000000"},
+        {"(rgb <0.1, 0.2, 0.3>).green + (color rgbt <0, 0, 0, 0.5>).transmit", "0.700000"},
+        {"dimension_size(array[3][4], 2) + dimensions(array[2][2][2])", "7.000000"},
+        {"file_exists(\"no such file here\")", "0.000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(floatOf(c.expression), c.value) << c.expression;
+}
+
+TEST(PovrayExpressions, VectorsPromoteFloats)
+{
+    const struct {
+        const char* expression;
+        int size;
+        const char* value;
+    } cases[] = {
+        {"<1, 2, 3> * 2", 3, "2.000,4.000,6.000"},
+        {"2 + <1, 2, 3>", 3, "3.000,4.000,5.000"},
+        {"x * 90", 3, "90.000,0.000,0.000"},
+        {"<1, 2, 3> * 0.5 - y", 3, "0.500,0.000,1.500"},
+        {"-<1, -2, 3>", 3, "-1.000,2.000,-3.000"},
+        {"<1, 2> + <1, 2, 3>", 3, "2.000,4.000,3.000"},
+        {"<1, 2, 3> * <2, 2, 2> / 4", 3, "0.500,1.000,1.500"},
+        {"<1 2 3>", 3, "1.000,2.000,3.000"},
+        {"<1, (2 > 1), 3>", 3, "1.000,1.000,3.000"},
+        {"vcross(x, y)", 3, "0.000,0.000,1.000"},
+        {"vnormalize(<3, 0, 4>)", 3, "0.600,0.000,0.800"},
+        {"vrotate(y, <90, 0, 0>)", 3, "0.000,0.000,1.000"},
+        {"vrotate(z, <0, 90, 0>)", 3, "1.000,0.000,0.000"},
+        {"vrotate(x, <0, 0, 90>)", 3, "0.000,1.000,0.000"},
+        {"vaxis_rotate(y, x, 90)", 3, "0.000,0.000,1.000"},
+        {"rgb 1", 5, "1.000,1.000,1.000,0.000,0.000"},
+        {"color red 1 green 0.5", 5, "1.000,0.500,0.000,0.000,0.000"},
+        {"rgbft <1, 2, 3, 4, 5> * 2", 5, "2.000,4.000,6.000,8.000,10.000"},
+        {"t + u", 4, "1.000,0.000,0.000,1.000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vectorOf(c.expression, c.size), c.value) << c.expression;
+}
+
+TEST(PovrayExpressions, Strings)
+{
+    const struct {
+        const char* scene;
+        const char* output;
+    } cases[] = {
+        {"#debug concat(\"a\", str(5, 0, 0), chr(66), substr(\"hello\", 2, 3))", "a5Bell"},
+        {"#debug str(1.23456, 5, 2)", " 1.23"},
+        {"#debug str(-2.5, -6, 1)", "-002.5"},
+        {"#debug str(3, 0, -1)", "3.000000"},
+        {"#debug strupr(\"abc\") #debug strlwr(\"DeF\")", "ABCdef"},
+        {"#debug vstr(2, <1, 2>, \"; \", 0, 1)", "1.0; 2.0"},
+        {"#if (\"a\" = \"a\") #debug \"same\" #end #if (\"a\" != \"b\") #debug \" differ\" #end", "same differ"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(messagesOf(c.scene), c.output) << c.scene;
+}
+
+TEST(PovrayExpressions, RandomNumbersFollowPovRay)
+{
+    // Printed by POV-Ray 3.7 for the same scene.
+    EXPECT_EQ(messagesOf("#declare S = seed(123);\n"
+                         "#debug concat(str(rand(S),0,10), \" \", str(rand(S),0,10), \" \", str(rand(S),0,10))"),
+              "0.9047729822 0.9951378689 0.5186665930");
+    EXPECT_EQ(messagesOf("#declare S = seed(0); #debug concat(str(rand(S),0,10), \" \", str(rand(S),0,10))"),
+              "0.0000028743 0.4665636845");
+    EXPECT_EQ(messagesOf("#declare S = seed(-5.7); #debug concat(str(rand(S),0,10), \" \", str(rand(S),0,10))"),
+              "0.8900528701 0.3637761160");
+    // Streams are independent.
+    EXPECT_EQ(messagesOf("#declare A = seed(123); #declare B = seed(0); #declare X = rand(B);"
+                         "#debug str(rand(A),0,10)"),
+              "0.9047729822");
+}
+
+TEST(PovrayExpressions, UserFunctionsAndQueriesOfSolids)
+{
+    // Printed by POV-Ray 3.7 for the same scene (the solid queries to three
+    // places, where the 16-step sphere agrees with the true one).
+    EXPECT_EQ(messagesOf("#declare F = function(a, b) { a * a + b }\n"
+                         "#declare G = function { x + y * 10 + z * 100 }\n"
+                         "#declare T = function { transform { rotate z * 90 translate x } }\n"
+                         "#debug concat(str(F(3, 1), 0, 0), \" \", str(G(1, 2, 3), 0, 0), \" \","
+                         " vstr(3, T(1, 0, 0), \",\", 0, 0), \" \", str(F(2, 0) * 2, 0, 0))\n"
+                         "#declare B = sphere { 0, 1 }\n"
+                         "#declare P = trace(B, <-5, 0, 0>, x);\n"
+                         "#debug concat(\" \", vstr(3, P, \",\", 0, 3), \" \", str(inside(B, <0.5, 0, 0>), 0, 0),"
+                         " str(inside(B, <1.5, 0, 0>), 0, 0), \" \", vstr(3, max_extent(B), \",\", 0, 2))"),
+              "10 321 1,1,0 8 -1.000,0.000,0.000 10 1.00,1.00,1.00");
+    EXPECT_EQ(errorOf("#declare F = function { internal(3) }\n#declare A = F(1, 2, 3);"),
+              "test.pov:1:25: the function's internal body is not evaluated");
+}
+
+TEST(PovrayExpressions, ComparisonsNeedParentheses)
+{
+    // As in POV-Ray, "1 < 2" at the top level is 1 followed by something
+    // else, so a declaration of it misses its semicolon.
+    EXPECT_NE(errorOf("#declare A = 1 < 2;"), "");
+    EXPECT_EQ(floatOf("(1 < 2)"), "1.000000");
+}
+
+TEST(PovrayExpressions, Errors)
+{
+    const struct {
+        const char* scene;
+        const char* message;
+    } cases[] = {
+        {"#declare A = B;", "test.pov:1:14: undeclared identifier 'B'"},
+        {"#declare A = \"s\" + 1;", "test.pov:1:18: cannot apply '+' to string and float"},
+        {"#declare A = sqrt(1, 2);", "test.pov:1:14: sqrt takes 1 arguments, 2 given"},
+        {"#declare A = <1>;", "test.pov:1:14: a vector has 2 to 5 components, not 1"},
+        {"#declare A = array[2]; #declare B = A[2];", "test.pov:1:39: array index 2 is out of range 0..1"},
+        {"#declare A = array[2]; #declare B = A[1];", "test.pov:1:37: the array element of 'A' is not initialised"},
+        {"#declare A = array[1e9];", "test.pov:1:20: array size 1e+09 is not between 1 and 10000000"},
+        {"#declare A = rand(0);", "test.pov:1:14: rand needs a stream made by seed"},
+        {"#declare A = x.q;", "test.pov:1:16: unknown component '.q'"},
+        {"#if (x) #end", "test.pov:1:5: float expected, found vector"},
+        {"#declare A = substr(\"abc\", 3, 5);", "test.pov:1:14: substr(\"abc\", 3, 5) is outside the string"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(c.scene), c.message) << c.scene;
+}
+
+TEST(PovrayExpressions, DeepNestingIsRefused)
+{
+    const std::string deep = "#declare A = " + std::string(100000, '(') + "1" + std::string(100000, ')') + ";";
+    EXPECT_NE(errorOf(deep).find("nested deeper than"), std::string::npos);
+}
+
+} // namespace

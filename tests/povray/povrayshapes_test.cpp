@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "povraytestsupport.h"
+
+namespace {
+
+using geometrycheck::polygonFrustumVolume;
+using geometrycheck::volume;
+using povraytest::inside;
+using povraytest::surfaceOf;
+
+constexpr double PI = 3.141592653589793;
+
+TEST(PovrayShapes, VolumesOfTheShapes)
+{
+    const double n16 = 0.5 * 16 * std::sin(2 * PI / 16); // area of the 16-gon of circumradius 1
+    const double k16 = n16 / PI;
+    const struct {
+        const char* scene;
+        double volume;
+        double tolerance; // relative
+    } cases[] = {
+        {"box { <-1, -2, -3>, <1, 2, 3> }", 48.0, 1e-5},
+        {"cylinder { 0, 2 * y, 1 }", polygonFrustumVolume(16, 1, 1, 2), 1e-4},
+        {"cone { 0, 1, y, 0.5 open }", polygonFrustumVolume(16, 1, 0.5, 1), 1e-4},
+        {"sphere { <1, 2, 3>, 2 }", geometrycheck::tessellatedSphereVolume(2, 16), 1e-4},
+        // A revolved rectangle is a ring of 16-gon frusta.
+        {"lathe { linear_spline 5, <0.5, 0>, <1.5, 0>, <1.5, 2>, <0.5, 2>, <0.5, 0> }", n16 * (2.25 - 0.25) * 2,
+         1e-4},
+        // An open curve is closed along the axis, as POV-Ray's inside test has it.
+        {"lathe { linear_spline 3, <0, 0>, <1, 0>, <1, 1> }", n16 * 1, 1e-4},
+        {"prism { linear_sweep linear_spline 0, 2, 5, <0, 0>, <2, 0>, <2, 1>, <0, 1>, <0, 0> }", 4.0, 1e-5},
+        // An L-shape needs its cap cut into triangles.
+        {"prism { 0, 1, 6, <0, 0>, <2, 0>, <2, 1>, <1, 1>, <1, 2>, <0, 2> }", 3.0, 1e-5},
+        // A square with a square hole.
+        {"prism { 0, 1, 10, <0, 0>, <4, 0>, <4, 4>, <0, 4>, <0, 0>, <1, 1>, <3, 1>, <3, 3>, <1, 3>, <1, 1> }",
+         12.0, 1e-5},
+        // From the apex at the origin out to height 1: a pyramid.
+        {"prism { conic_sweep linear_spline 0, 1, 4, <-1, -1>, <1, -1>, <1, 1>, <-1, 1> }", 4.0 / 3.0, 1e-5},
+        // Pappus' volume with both circles replaced by 16-gons of the same
+        // circumradius: each shrinks by the factor k16.
+        {"torus { 2, 0.5 }", 2 * PI * PI * 2 * 0.25 * k16 * k16, 1e-3},
+        {"superellipsoid { <1, 1> }", 4.0 / 3.0 * PI, 0.08},
+        {"superellipsoid { <0.1, 0.1> }", 8.0, 0.08},
+        {"box { 0, 1 scale 2 }", 8.0, 1e-5},
+        {"box { 0, 1 scale <1, 2, 3> }", 6.0, 1e-5},
+        {"box { 0, 1 matrix <2, 0, 0, 0, 1, 0, 1, 0, 1, 5, 5, 5> }", 2.0, 1e-5},
+        {"box { 0, 1 scale 0 }", 1.0, 1e-5},
+        {"union { box { 0, 1 } box { <0.5, 0, 0>, <1.5, 1, 1> } }", 1.5, 1e-5},
+        {"merge { box { 0, 1 } box { <0.5, 0, 0>, <1.5, 1, 1> } }", 1.5, 1e-5},
+        {"intersection { box { 0, 1 } box { <0.5, 0, 0>, <1.5, 1, 1> } }", 0.5, 1e-5},
+        {"difference { box { 0, 1 } box { <0.5, -1, -1>, <2, 2, 2> } }", 0.5, 1e-5},
+        {"intersection { box { -1, 1 } plane { y, 0 } }", 4.0, 1e-5},
+        {"intersection { box { -1, 1 } plane { <0, 2, 0>, 0.5 } }", 6.0, 1e-5},
+        {"intersection { box { -1, 1 } plane { x, 0 inverse } }", 4.0, 1e-5},
+        {"box { -1, 1 clipped_by { plane { z, 0.5 } } }", 6.0, 1e-5},
+        // Cut by the plane's large support square: single precision at its scale.
+        {"box { -1, 1 clipped_by { plane { z, 0.5 } } translate 10 * z }", 6.0, 2e-4},
+        // A plane alone is the half-space within the support box.
+        {"plane { y, 0 }", 2000.0 * 2000.0 * 1000.0, 1e-4},
+    };
+    for (const auto& c : cases) {
+        const double v = volume(surfaceOf(c.scene));
+        EXPECT_NEAR(v, c.volume, c.tolerance * c.volume) << c.scene;
+    }
+}
+
+TEST(PovrayShapes, TransformsTurnTheWayPovRayDoes)
+{
+    // A thin bar along +X, +Y or +Z, and where the transform must take it.
+    const struct {
+        const char* scene;
+        double x, y, z; // a point the result must hold
+        double ox, oy, oz; // a point it must not
+    } cases[] = {
+        {"box { <0, -0.1, -0.1>, <1, 0.1, 0.1> rotate z * 90 }", 0, 0.8, 0, 0.8, 0, 0},
+        {"box { <-0.1, 0, -0.1>, <0.1, 1, 0.1> rotate x * 90 }", 0, 0, 0.8, 0, 0.8, 0},
+        {"box { <-0.1, -0.1, 0>, <0.1, 0.1, 1> rotate y * 90 }", 0.8, 0, 0, 0, 0, 0.8},
+        {"box { <0, -0.1, -0.1>, <1, 0.1, 0.1> rotate <0, 0, 90> rotate <90, 0, 0> }", 0, 0, 0.8, 0.8, 0, 0},
+        {"box { <0, -0.1, -0.1>, <1, 0.1, 0.1> translate x rotate z * 90 }", 0, 1.8, 0, 1.8, 0, 0},
+        {"box { <0, -0.1, -0.1>, <1, 0.1, 0.1> rotate z * 90 translate x }", 1, 0.8, 0, 0.8, 0, 0},
+        {"#declare T = transform { rotate z * 90 translate x } box { <0, -0.1, -0.1>, <1, 0.1, 0.1> transform T }",
+         1, 0.8, 0, 0.8, 0, 0},
+        // The inverse: back along -X, then a quarter turn the other way.
+        {"box { <0, -0.1, -0.1>, <1, 0.1, 0.1> transform { rotate z * 90 translate x inverse } }", 0, 0.8, 0, 0.8,
+         0, 0},
+        {"box { <0, -0.1, -0.1>, <1, 0.1, 0.1> matrix <0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0> }", 0, 0.8, 0, 0.8, 0,
+         0},
+        {"torus { 1, 0.2 }", 1, 0, 0, 0, 0, 0},
+        {"torus { 1, 0.2 rotate x * 90 }", 0, 1, 0, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const geometrycheck::Surface s = surfaceOf(c.scene);
+        EXPECT_TRUE(inside(s, c.x, c.y, c.z)) << c.scene;
+        EXPECT_FALSE(inside(s, c.ox, c.oy, c.oz)) << c.scene;
+    }
+}
+
+TEST(PovrayShapes, SegmentsSetTheTessellation)
+{
+    const char* scene = "cylinder { 0, y, 1 }";
+    EXPECT_NEAR(volume(surfaceOf(scene, 6)), polygonFrustumVolume(6, 1, 1, 1), 1e-4);
+    EXPECT_NEAR(volume(surfaceOf(scene, 64)), polygonFrustumVolume(64, 1, 1, 1), 1e-4);
+    EXPECT_GT(surfaceOf("sphere { 0, 1 }", 32).size(), surfaceOf("sphere { 0, 1 }", 8).size());
+    for (int bad : {2, 4097}) {
+        PovrayOptions options;
+        options.segments = bad;
+        EXPECT_THROW(PovrayParser parser(options), PovrayError) << bad;
+    }
+}
+
+TEST(PovrayShapes, DeclaredObjectsAreCopiesWithTheirOwnPlace)
+{
+    const geometrycheck::Surface s = surfaceOf("#declare B = box { 0, 1 }\n"
+                                               "object { B }\n"
+                                               "object { B translate 3 * x }\n"
+                                               "#declare U = union { object { B } object { B translate y * 2 } }\n"
+                                               "object { U translate -3 * x }\n");
+    EXPECT_NEAR(volume(s), 4.0, 1e-5);
+    EXPECT_TRUE(inside(s, 3.5, 0.5, 0.5));
+    EXPECT_TRUE(inside(s, -2.5, 2.5, 0.5));
+    EXPECT_FALSE(inside(s, 1.5, 0.5, 0.5));
+}
+
+TEST(PovrayShapes, MeshesAreSolidsWhenClosed)
+{
+    std::string messages;
+    const geometrycheck::Surface s = surfaceOf(
+        "mesh2 { vertex_vectors { 4, <0, 0, 0>, <1, 0, 0>, <0, 1, 0>, <0, 0, 1> }\n"
+        "        face_indices { 4, <0, 1, 2>, <0, 1, 3>, <0, 3, 2>, <1, 2, 3> } }\n"
+        "mesh { triangle { <2, 0, 0>, <3, 0, 0>, <2, 1, 0> } triangle { <2, 0, 0>, <3, 0, 0>, <2, 0, 1> } }\n"
+        "mesh { triangle { <5, 0, 0>, <6, 0, 0>, <5, 1, 0> } triangle { <5, 0, 0>, <5, 0, 1>, <6, 0, 0> }\n"
+        "       triangle { <5, 0, 0>, <5, 1, 0>, <5, 0, 1> } smooth_triangle { <6, 0, 0>, x, <5, 1, 0>, y, <5, 0, 1>, z }"
+        " }\n",
+        16, &messages);
+    EXPECT_NEAR(volume(s), 2.0 / 6.0, 1e-5);
+    EXPECT_TRUE(inside(s, 0.1, 0.1, 0.1));
+    EXPECT_TRUE(inside(s, 5.1, 0.1, 0.1));
+    EXPECT_NE(messages.find("warning: test.pov:3:1: mesh is not closed; it is left out"), std::string::npos)
+        << messages;
+}
+
+TEST(PovrayShapes, UnconvertibleShapesWarnAndTheRestIsConverted)
+{
+    std::string messages;
+    const geometrycheck::Surface s = surfaceOf("#declare Blobby = blob { threshold 0.5 sphere { 0, 1, 1 } }\n"
+                                               "box { -1, 1 }\n"
+                                               "isosurface { function { x * x + y * y + z * z - 1 } }\n"
+                                               "disc { 0, y, 1 }\n"
+                                               "union { object { Blobby } sphere { 5 * y, 1 } }\n"
+                                               "difference { height_field { png \"x.png\" } box { 0, 1 } }\n",
+                                               16, &messages);
+    EXPECT_NEAR(volume(s), 8.0 + geometrycheck::tessellatedSphereVolume(1, 16), 1e-4);
+    EXPECT_EQ(messages,
+              "warning: test.pov:3:1: isosurface is not converted\n"
+              "note: disc has no volume and is left out\n"
+              "warning: test.pov:5:18: 'Blobby' (test.pov:1:19: blob is not converted)\n"
+              "warning: test.pov:6:14: height_field is not converted\n"
+              "warning: test.pov:6:1: difference whose first solid is not converted is left out\n");
+}
+
+TEST(PovrayShapes, BadShapesGiveClearErrors)
+{
+    const struct {
+        const char* scene;
+        const char* message;
+    } cases[] = {
+        {"torus { 1, 2 }", "test.pov:1:1: torus radii 1 and 2: a torus needs 0 < minor < major"},
+        {"plane { 0, 1 }", "test.pov:1:1: the plane's normal is zero"},
+        {"box { 0, 1 matrix <1,0,0, 0,0,0, 0,0,1, 0,0,0> }", "test.pov:1:12: the matrix is singular"},
+        {"sphere { 0, 1 frobnicate }", "test.pov:1:15: unexpected 'frobnicate' in sphere"},
+        {"object { Nothing }", "test.pov:1:10: undeclared identifier 'Nothing'"},
+        {"#declare F = 1; object { F }", "test.pov:1:26: 'F' is a float, not an object"},
+        {"sphere { 0, 1", "test.pov:1:1: '{' of sphere is not closed by '}'"},
+        {"mesh2 { vertex_vectors { 1, 0 } face_indices { 1, <0, 1, 2> } }",
+         "test.pov:1:51: vertex index 1 is out of range"},
+        {"banana", "test.pov:1:1: unexpected 'banana' (not a statement)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(povraytest::errorOf(c.scene), c.message) << c.scene;
+}
+
+} // namespace

@@ -19,6 +19,22 @@ public:
     CsgTime* times() const { return times_; }
     MergeLog& log() const { return *log_; }
 
+    // Whether groups merge their children in a balanced order, on all the
+    // cores the run may use (the clean mode), rather than left to right.
+    bool balanced() const { return balanced_; }
+    BuildRun withBalancedMerges(bool on) const
+    {
+        BuildRun run = *this;
+        run.balanced_ = on;
+        return run;
+    }
+    // The same run reporting its times to another record.
+    BuildRun withTimes(CsgTime* times) const
+    {
+        BuildRun run = *this;
+        run.times_ = times;
+        return run;
+    }
     BuildRun& setProgress(ProgressCounter* progress)
     {
         progress_ = progress;
@@ -51,4 +67,5 @@ private:
     MergeLog* log_;
     ProgressCounter* progress_ = nullptr;
     int depth_ = 0;
+    bool balanced_ = false;
 };

@@ -3,12 +3,15 @@
 // t1 ∩ ¬(t2 ∪ … ∪ tn), so the subtracted solids are merged among themselves
 // first and complemented once. After each merge a tree whose partitions are
 // mostly empty (no faces on their plane) is rebuilt from its boundary, which
-// keeps later merges small. The group's own transformation is applied last
-// and the result cached.
+// keeps later merges small. In the clean mode a union, intersection or
+// difference builds its children side by side and merges them in a balanced
+// order instead (csg/balancedmerge.h). The group's own transformation is
+// applied last and the result cached.
 #include "csg/csggroup.h"
 
 #include <stdexcept>
 
+#include "csg/balancedmerge.h"
 #include "csg/csgutil.h"
 #include "space/spacetree.h"
 #include "util/assertion.h"
@@ -63,7 +66,48 @@ CsgGroup::~CsgGroup()
 
 SpaceNodePtr CsgGroup::buildTree(const BuildRun& run)
 {
-    return cache_.get([&] { return buildUncached(run); });
+    const bool balanced = run.balanced() && type != CSG_INVERSE && type != CSG_RECONSTRUCT &&
+                          (type != CSG_DIFFERENCE || !debug::sequentialDifference);
+    return cache_.get([&] { return balanced ? buildBalanced(run) : buildUncached(run); });
+}
+
+SpaceNodePtr CsgGroup::buildBalanced(const BuildRun& run)
+{
+    requireDepthBelowLimit(run);
+    std::vector<SpaceNodePtr> built(objects.size());
+    forEachInParallel(objects.size(), run.nested(), [&](std::size_t i, const BuildRun& task) {
+        built[i] = objects[i]->build(task);
+        task.step("building");
+    });
+    std::vector<SpaceNodePtr> trees;
+    for (SpaceNodePtr& t : built)
+        if (t)
+            trees.push_back(std::move(t));
+    if (trees.empty())
+        return SpaceNodePtr();
+
+    run.enter("merging");
+    SpaceNodePtr result;
+    if (type == CSG_DIFFERENCE) {
+        // The first child less the balanced union of the others.
+        result = trees[0];
+        SpaceNodePtr subtracted = mergeBalanced({trees.begin() + 1, trees.end()}, CSG_UNION, run);
+        if (subtracted) {
+            Stopwatch watch;
+            SpaceTree::invert(subtracted);
+            result = CsgUtil::mergeByType(CSG_INTERSECTION, result, subtracted, run.log());
+            run.step("merging");
+            CsgTimes::add(run.times(), &CsgTime::mergeMs, watch.elapsed());
+        }
+    } else {
+        result = mergeBalanced(std::move(trees), type, run);
+    }
+    if (isPartition(result)) {
+        Stopwatch watch;
+        SpaceTree::transform(result, transform());
+        CsgTimes::add(run.times(), &CsgTime::transformMs, watch.elapsed());
+    }
+    return result;
 }
 
 SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)

@@ -47,6 +47,9 @@ public:
 
 private:
     SpaceNodePtr buildUncached(const BuildRun& run);
+    // The clean mode's build of a union, intersection or difference:
+    // children side by side, merges in a balanced order.
+    SpaceNodePtr buildBalanced(const BuildRun& run);
 
     TreeCache cache_;
 };

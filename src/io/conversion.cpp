@@ -1,5 +1,6 @@
 // The conversion stage: read the scene with the chosen front end, then build
-// its CSG tree, timing the phases in one CsgTime.
+// its CSG tree, timing the phases in one CsgTime. The clean mode builds with
+// balanced merges.
 
 #include "io/conversion.h"
 
@@ -69,7 +70,7 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
     progress.begin("building", countBuildSteps(*conversion->scene));
     withCsgReadErrors([&] {
         BuildRun run(&conversion->times, *conversion->log);
-        conversion->tree = buildScene(*conversion->scene, run.setProgress(&progress));
+        conversion->tree = buildScene(*conversion->scene, run.setProgress(&progress).withBalancedMerges(options.clean));
     });
     return conversion;
 }

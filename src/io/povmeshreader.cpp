@@ -1,6 +1,6 @@
-// The default run: convert the scene, write it through the format table (and
-// a preview picture when asked), hand its triangles to the caller and report
-// the times. Any failure after the parse comes out as "CSG read error:" and
+// The run: convert the scene, write it (with options.clean, its clean
+// surface) through the format table (and a preview picture when asked), hand
+// its triangles to the caller and report the times. Any failure after the parse comes out as "CSG read error:" and
 // its cause.
 #include "io/povmeshreader.h"
 
@@ -8,8 +8,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "clean/cleansurface.h"
 #include "io/conversion.h"
 #include "mesh/meshbuilder.h"
+#include "output/cleanoutput.h"
 #include "output/outputfile.h"
 #include "output/outputformat.h"
 #include "output/polygonextraction.h"
@@ -54,14 +56,17 @@ bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions& options)
             options.progressSink->report("writing", 0, 0);
         FormatOptions formatOptions;
         formatOptions.asciiStl = options.asciiStl;
-        const IndexedMesh indexed = buildIndexedMesh(conversion->tree);
+        const IndexedMesh indexed =
+            options.clean ? buildCleanMesh(conversion->tree) : buildIndexedMesh(conversion->tree);
         // A file the user named is named in its error too; the plain run's
         // messages stay as they were.
         withPathInErrors(!options.outputPath.empty(),
                          [&] { format.write(indexed, outputName, formatOptions); });
         if (!options.previewPath.empty())
             withPathInErrors(true, [&] { writePreviewFile(options.previewPath, indexed); });
-        if (conversion->tree)
+        if (options.clean)
+            appendMeshTriangles(indexed, mesh);
+        else if (conversion->tree)
             appendTreeToMesh(conversion->tree, mesh);
     });
 

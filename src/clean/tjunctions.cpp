@@ -1,0 +1,157 @@
+// T-junction removal. The tree cuts a face where another plane crosses it, so
+// one side of a crease may hold a vertex that the other side's longer edge
+// passes through. Edges that have a reversed twin are already matched; for
+// the others a uniform grid over the positions finds the positions within the
+// tolerance of the open segment, and they are inserted in order along it.
+
+#include "clean/tjunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "math/mathutil.h"
+
+namespace {
+
+std::uint64_t edgeKey(std::int32_t a, std::int32_t b)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+}
+
+class PositionGrid {
+public:
+    explicit PositionGrid(const std::vector<Vec3>& positions) : positions_(positions)
+    {
+        Vec3d lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+        for (const Vec3& p : positions) {
+            lo = Vec3d(std::min<double>(lo.x, p.x), std::min<double>(lo.y, p.y), std::min<double>(lo.z, p.z));
+            hi = Vec3d(std::max<double>(hi.x, p.x), std::max<double>(hi.y, p.y), std::max<double>(hi.z, p.z));
+        }
+        origin_ = lo;
+        const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, 1e-30});
+        // About one position per cell for a surface: the cells per side grow
+        // with the square root of the count.
+        const double perSide = std::clamp(std::sqrt(static_cast<double>(positions.size())), 1.0, 2048.0);
+        cell_ = extent / perSide;
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            cells_[key(cellOf(positions[i].x, 0), cellOf(positions[i].y, 1), cellOf(positions[i].z, 2))]
+                .push_back(static_cast<std::int32_t>(i));
+    }
+
+    // Calls visit(index) for every position in the cells the box touches.
+    template <class Visit>
+    void forEachNear(const Vec3d& lo, const Vec3d& hi, Visit&& visit) const
+    {
+        const std::int64_t x0 = cellOf(lo.x, 0), x1 = cellOf(hi.x, 0);
+        const std::int64_t y0 = cellOf(lo.y, 1), y1 = cellOf(hi.y, 1);
+        const std::int64_t z0 = cellOf(lo.z, 2), z1 = cellOf(hi.z, 2);
+        // A long slanted segment's box covers more cells than there are
+        // positions: then looking at every position is cheaper.
+        const double cells = static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) *
+                             static_cast<double>(z1 - z0 + 1);
+        if (cells > static_cast<double>(positions_.size())) {
+            for (std::size_t i = 0; i < positions_.size(); ++i)
+                visit(static_cast<std::int32_t>(i));
+            return;
+        }
+        for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t y = y0; y <= y1; ++y)
+                for (std::int64_t z = z0; z <= z1; ++z) {
+                    const auto it = cells_.find(key(x, y, z));
+                    if (it == cells_.end())
+                        continue;
+                    for (std::int32_t i : it->second)
+                        visit(i);
+                }
+    }
+
+private:
+    std::int64_t cellOf(double v, int axis) const
+    {
+        const double o = axis == 0 ? origin_.x : (axis == 1 ? origin_.y : origin_.z);
+        return static_cast<std::int64_t>(std::floor((v - o) / cell_));
+    }
+    static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z)
+    {
+        return (static_cast<std::uint64_t>(x & 0x1fffff) << 42) | (static_cast<std::uint64_t>(y & 0x1fffff) << 21) |
+               static_cast<std::uint64_t>(z & 0x1fffff);
+    }
+
+    const std::vector<Vec3>& positions_;
+    Vec3d origin_;
+    double cell_ = 1.0;
+    std::unordered_map<std::uint64_t, std::vector<std::int32_t>> cells_;
+};
+
+// Distance within which a position counts as lying on an edge: a few times
+// the welding tolerance at the edge's scale.
+double onEdgeTolerance(const Vec3d& a, const Vec3d& b)
+{
+    const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z), std::fabs(b.x),
+                                   std::fabs(b.y), std::fabs(b.z)});
+    return 8.0 * math::EPSILON * (scale + 1.0);
+}
+
+} // namespace
+
+std::size_t splitAtTJunctions(PlanarPolygons& polygons)
+{
+    std::unordered_set<std::uint64_t> edges;
+    edges.reserve(polygons.loops.size() * 2);
+    for (std::size_t i = 0; i < polygons.polygonCount(); ++i) {
+        const auto loop = polygons.polygon(i);
+        for (std::size_t k = 0; k < loop.size(); ++k)
+            edges.insert(edgeKey(loop[k], loop[(k + 1) % loop.size()]));
+    }
+
+    const PositionGrid grid(polygons.positions);
+    std::vector<std::uint32_t> starts{0};
+    std::vector<std::int32_t> loops;
+    loops.reserve(polygons.loops.size());
+    std::vector<std::pair<double, std::int32_t>> onEdge;
+    std::size_t inserted = 0;
+    for (std::size_t i = 0; i < polygons.polygonCount(); ++i) {
+        const auto loop = polygons.polygon(i);
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            const std::int32_t ia = loop[k];
+            const std::int32_t ib = loop[(k + 1) % loop.size()];
+            loops.push_back(ia);
+            if (edges.count(edgeKey(ib, ia)) != 0)
+                continue;
+            const Vec3d a(polygons.positions[ia]);
+            const Vec3d b(polygons.positions[ib]);
+            const Vec3d d = b - a;
+            const double len2 = dot(d, d);
+            const double tol = onEdgeTolerance(a, b);
+            if (!(len2 > 4.0 * tol * tol))
+                continue;
+            const double len = std::sqrt(len2);
+            onEdge.clear();
+            const Vec3d lo(std::min(a.x, b.x) - tol, std::min(a.y, b.y) - tol, std::min(a.z, b.z) - tol);
+            const Vec3d hi(std::max(a.x, b.x) + tol, std::max(a.y, b.y) + tol, std::max(a.z, b.z) + tol);
+            grid.forEachNear(lo, hi, [&](std::int32_t j) {
+                if (j == ia || j == ib)
+                    return;
+                const Vec3d p(polygons.positions[j]);
+                const double t = dot(p - a, d) / len2;
+                if (t * len <= tol || (1.0 - t) * len <= tol)
+                    return;
+                const Vec3d off = p - a - d * t;
+                if (dot(off, off) <= tol * tol)
+                    onEdge.emplace_back(t, j);
+            });
+            std::sort(onEdge.begin(), onEdge.end());
+            for (const auto& [t, j] : onEdge)
+                loops.push_back(j);
+            inserted += onEdge.size();
+        }
+        starts.push_back(static_cast<std::uint32_t>(loops.size()));
+    }
+    polygons.starts.swap(starts);
+    polygons.loops.swap(loops);
+    return inserted;
+}

@@ -1,0 +1,186 @@
+// The --clean conversion of the examples and of scenes with touching, nested
+// and coplanar parts: its OBJ is a closed 2-manifold and it holds the solid
+// of the default conversion.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "io/meshio.h"
+#include "io/tempdir.h"
+#include "mesh/meshmeasures.h"
+#include "support/objfile.h"
+
+namespace {
+
+const std::filesystem::path examples = std::filesystem::path(FACETFORGE_TEST_DATA) / ".." / ".." / "examples";
+
+bool convert(const std::string& path, bool clean, Mesh& mesh, int threads = 0)
+{
+    MeshIoOptions options;
+    options.clean = clean;
+    options.threads = threads;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool ok = readMeshFile(path.c_str(), mesh, options);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return ok;
+}
+
+// The OBJ's polygons over its position indices.
+IndexedMesh indexedObj(const geometrycheck::ObjFile& obj)
+{
+    IndexedMesh mesh;
+    for (const auto& p : obj.positions)
+        mesh.positions.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    for (const auto& face : obj.corners) {
+        for (const auto& c : face)
+            mesh.corners.push_back({c.position, 0, 0});
+        mesh.endPolygon();
+    }
+    return mesh;
+}
+
+IndexedMesh triangleMesh(const Mesh& triangles)
+{
+    IndexedMesh mesh;
+    for (const Triangle& t : triangles) {
+        for (const Vertex& v : {t.a, t.b, t.c}) {
+            mesh.positions.push_back({v.x, v.y, v.z});
+            mesh.corners.push_back({static_cast<std::int32_t>(mesh.positions.size() - 1), 0, 0});
+        }
+        mesh.endPolygon();
+    }
+    return mesh;
+}
+
+void expectSameSolid(const TempDir& dir, const std::string& stem, const std::string& name)
+{
+    const std::string pov = dir.file(stem + ".pov");
+    Mesh plain, clean;
+    ASSERT_TRUE(convert(pov, false, plain)) << name;
+    const geometrycheck::ObjFile plainObj = geometrycheck::readObj(dir.file(stem + ".obj"));
+    ASSERT_TRUE(convert(pov, true, clean)) << name;
+    const geometrycheck::ObjFile cleanObj = geometrycheck::readObj(dir.file(stem + ".obj"));
+    ASSERT_TRUE(plainObj.readable && cleanObj.readable) << name;
+
+    const MeshEdgeCheck edges = checkEdges(indexedObj(cleanObj));
+    EXPECT_TRUE(edges.closedManifold()) << name << ": " << edges.unpaired << " unpaired, " << edges.repeated << " repeated";
+    for (const auto& poly : cleanObj.faces)
+        EXPECT_EQ(poly.size(), 3u) << name;
+    EXPECT_EQ(clean.size(), cleanObj.faces.size()) << name;
+    EXPECT_LE(clean.size(), plain.size()) << name;
+
+    const IndexedMesh plainMesh = triangleMesh(plain), cleanMesh = triangleMesh(clean);
+    const double volume = meshVolume(plainMesh);
+    EXPECT_NEAR(meshVolume(cleanMesh), volume, 1e-6 * std::fabs(volume)) << name;
+
+    geometrycheck::P3 lo{1e30, 1e30, 1e30}, hi{-1e30, -1e30, -1e30};
+    for (const auto& p : plainObj.positions) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    int probed = 0;
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j)
+            for (int k = 0; k < 7; ++k) {
+                const auto at = [](double a, double b, int s) { return a + (b - a) * (s + 0.37) / 6.5 - 0.02 * (b - a); };
+                const std::array<double, 3> p{at(lo.x, hi.x, i), at(lo.y, hi.y, j), at(lo.z, hi.z, k)};
+                const double w = windingNumber(plainMesh, p);
+                if (std::fabs(w - std::round(w)) > 0.05)
+                    continue;
+                ++probed;
+                EXPECT_NEAR(windingNumber(cleanMesh, p), std::round(w), 0.05) << name << " at " << p[0] << " " << p[1] << " " << p[2];
+            }
+    EXPECT_GT(probed, 200) << name;
+}
+
+TEST(CleanPipeline, ExamplesComeOutClosedWithTheDefaultSolid)
+{
+    TempDir dir;
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+        if (entry.path().extension() != ".pov")
+            continue;
+        const std::string stem = entry.path().stem().string();
+        std::filesystem::copy_file(entry.path(), dir.path() / entry.path().filename());
+        expectSameSolid(dir, stem, stem);
+        ++n;
+    }
+    EXPECT_GE(n, 4);
+}
+
+TEST(CleanPipeline, ScenesComeOutClosedWithTheDefaultSolid)
+{
+    const struct {
+        const char* name;
+        const char* scene;
+    } cases[] = {
+        {"coplanar tops", "union { box { <0,0,0>, <2,1,2> } box { <0.5,0,0.5>, <1.5,1,1.5> } box { <1,0,-1>, <3,1,1> } }"},
+        {"drilled", "difference { box { <-2,-2,-2>, <2,2,2> } cylinder { <-1,-3,-1>, <-1,3,-1>, 0.5 } cylinder { <1,3,1>, <1,-3,1>, 0.5 16 } cylinder { <-3,0,0>, <3,0,0>, 0.4 } }"},
+        {"nested groups", "difference { union { sphere { <0,0,0>, 1 } sphere { <1,0,0>, 1 } } intersection { box { <-0.5,-2,-2>, <0.5,2,2> } sphere { <0,0,0>, 1.5 } } }"},
+        {"far from the origin", "difference { box { <4990,0,-5000>, <5010,20,-4980> } box { <5000,-1,-5001>, <5020,10,-4990> } }"},
+    };
+    TempDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string stem = "scene" + std::to_string(n++);
+        dir.write(stem + ".pov", c.scene);
+        expectSameSolid(dir, stem, c.name);
+    }
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Groups of many children are merged in a balanced order on several cores;
+// the file is the same for any number of threads.
+TEST(CleanPipeline, ManyChildrenGiveTheSameBytesOnAnyNumberOfThreads)
+{
+    TempDir dir;
+    std::string spheres, drills;
+    for (int i = 0; i < 7; ++i)
+        spheres += "sphere { <" + std::to_string(1.3 * i) + ", " + std::to_string(0.1 * (i % 3)) + ", 0>, 1 }\n";
+    for (int i = 0; i < 5; ++i)
+        drills += "cylinder { <" + std::to_string(-2 + i) + ", -3, 0.1>, <" + std::to_string(-2 + i) + ", 3, 0.1>, 0.3 }\n";
+    dir.write("row.pov", "union {\n" + spheres + "}\n");
+    dir.write("drilled.pov", "difference { box { <-3,-1,-1>, <3,1,1> }\n" + drills + "}\n");
+    for (const char* stem : {"row", "drilled"}) {
+        Mesh plain, clean;
+        ASSERT_TRUE(convert(dir.file(std::string(stem) + ".pov"), false, plain)) << stem;
+        ASSERT_TRUE(convert(dir.file(std::string(stem) + ".pov"), true, clean)) << stem;
+        const double volume = meshVolume(triangleMesh(plain));
+        EXPECT_NEAR(meshVolume(triangleMesh(clean)), volume, 1e-6 * volume) << stem;
+        std::string bytes[3];
+        const int threads[3] = {1, 2, 8};
+        for (int k = 0; k < 3; ++k) {
+            Mesh mesh;
+            ASSERT_TRUE(convert(dir.file(std::string(stem) + ".pov"), true, mesh, threads[k])) << stem;
+            bytes[k] = fileText(dir.file(std::string(stem) + ".obj"));
+        }
+        EXPECT_FALSE(bytes[0].empty()) << stem;
+        EXPECT_EQ(bytes[1], bytes[0]) << stem;
+        EXPECT_EQ(bytes[2], bytes[0]) << stem;
+    }
+}
+
+TEST(CleanPipeline, AnEmptyResultGivesAnEmptyMesh)
+{
+    TempDir dir;
+    dir.write("apart.pov", "intersection { box { <0,0,0>, <1,1,1> } box { <5,0,0>, <6,1,1> } }");
+    Mesh mesh(3);
+    ASSERT_TRUE(convert(dir.file("apart.pov"), true, mesh));
+    EXPECT_TRUE(mesh.empty());
+    const geometrycheck::ObjFile obj = geometrycheck::readObj(dir.file("apart.obj"));
+    ASSERT_TRUE(obj.readable);
+    EXPECT_TRUE(obj.faces.empty());
+}
+
+} // namespace

@@ -171,6 +171,26 @@ TEST_F(FormatsRun, AdmeshReadsBothStlForms)
     }
 }
 
+TEST_F(FormatsRun, CleanStlNeedsNoRepairByAdmesh)
+{
+    if (!haveTool("admesh"))
+        GTEST_SKIP() << "admesh is not installed";
+    const RunResult r = runProgram(dir.path().string(), "facetforge", {"--clean", "-o", "clean.stl", "s.pov"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // admesh checks and repairs; a mesh that needs nothing keeps every count 0.
+    const std::string report = capture("admesh '" + dir.file("clean.stl") + "' 2>&1");
+    for (const char* label :
+         {"Facets with 1 disconnected edge  :", "Facets with 2 disconnected edges :",
+          "Facets with 3 disconnected edges :", "Total disconnected facets        :", "Degenerate facets     :",
+          "Edges fixed           :", "Facets removed        :", "Facets added          :",
+          "Facets reversed       :", "Backwards edges       :", "Normals fixed         :"}) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(numberAfter(report, label), 0.0) << report;
+    }
+    EXPECT_EQ(numberAfter(report, "Number of parts       :"), 1.0) << report;
+    EXPECT_NEAR(numberAfter(report, "Volume   :"), readback::volume(obj), 1e-3) << report;
+}
+
 TEST_F(FormatsRun, PreviewIsAPictureOfTheMesh)
 {
     const RunResult r =

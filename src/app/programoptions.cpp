@@ -69,7 +69,7 @@ struct Parser {
             ->check(CLI::Range(3, 4096).description(""))
             ->type_name("N");
         app.add_option("--max-iterations", o.maxLoopIterations,
-                       "rounds a #while or #for loop of a --povray scene may run (default 10000000)")
+                       "rounds the loops of a --povray scene may run in all (default 10000000)")
             ->check(wholeNumber)
             ->check(CLI::Range(1LL, 1000000000000LL).description(""))
             ->type_name("N");

@@ -18,7 +18,7 @@ struct MeshIoOptions {
     FrontEnd frontEnd = FrontEnd::Subset;
     std::vector<std::string> includePaths;  // --include-path, searched in order
     int segments = 16;                      // tessellation of curved shapes (--segments)
-    long long maxLoopIterations = 10000000; // per #while or #for loop of a --povray scene (--max-iterations)
+    long long maxLoopIterations = 10000000; // of all loops of a --povray scene (--max-iterations)
 
     std::string outputPath;  // empty: beside the input with the format's extension
     std::string format;      // empty: from outputPath's extension, else "obj"

@@ -231,8 +231,14 @@ void PovrayParser::skipToEnd(int levels, const PovrayToken& at)
 
 void PovrayParser::countIteration(Control& c, const PovrayToken& at)
 {
-    if (++c.iterations > options_.maxLoopIterations)
-        fail(at, formatString("the loop ran more than %lld times (raise the bound with --max-iterations)",
+    // Each loop and all of them together: nested loops could otherwise
+    // multiply their bounds.
+    ++c.iterations;
+    if (++loopRounds_ > options_.maxLoopIterations)
+        fail(at, formatString(c.iterations == loopRounds_
+                                  ? "the loop ran more than %lld times (raise the bound with --max-iterations)"
+                                  : "the scene's loops ran more than %lld times in all (raise the bound with "
+                                    "--max-iterations)",
                               options_.maxLoopIterations));
 }
 

@@ -193,6 +193,7 @@ private:
     std::vector<uint32_t> randomStreams_;
     PovraySolidQuery solids_;
     int nesting_ = 0;
+    long long loopRounds_ = 0; // rounds of all loops so far
     bool logic_ = false; // inside parentheses: comparisons, & | and ?: are operators
     int macroDepth_ = 0;
     double version_ = 3.7;

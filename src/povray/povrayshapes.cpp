@@ -411,7 +411,7 @@ std::unique_ptr<CsgObject> PovrayParser::parsePrism(const PovrayToken& k)
         const std::vector<double> v = parseVector(2);
         p.push_back({v[0], v[1]});
     }
-    if (spline != "linear_spline") {
+    if (spline != "linear_spline" && spline != "bezier_spline") {
         warnSkip(k, "prism with " + spline + " is not converted");
         return nullptr;
     }
@@ -422,8 +422,29 @@ std::unique_ptr<CsgObject> PovrayParser::parsePrism(const PovrayToken& k)
         return nullptr;
     }
     // Sub-polygons close where a point repeats the first point of its own.
+    // A bezier spline is read in groups of four points, each a cubic piece
+    // sampled in segments/2 steps; a piece ending on the start closes.
     std::vector<std::vector<Point2>> loops;
     std::vector<Point2> current;
+    if (spline == "bezier_spline") {
+        if (p.size() % 4 != 0)
+            fail(k, "a bezier_spline prism needs a multiple of 4 points");
+        const int steps = std::max(2, options_.segments / 2);
+        for (size_t i = 0; i + 3 < p.size(); i += 4) {
+            if (current.empty())
+                current.push_back(p[i]);
+            for (int j = 1; j < steps; ++j)
+                current.push_back(bezier(p[i], p[i + 1], p[i + 2], p[i + 3], static_cast<double>(j) / steps));
+            const Point2& end = p[i + 3];
+            if (end.a == current.front().a && end.b == current.front().b) {
+                loops.push_back(current);
+                current.clear();
+            } else {
+                current.push_back(end);
+            }
+        }
+        p.clear();
+    }
     for (const Point2& q : p) {
         if (!current.empty() && q.a == current.front().a && q.b == current.front().b) {
             loops.push_back(current);

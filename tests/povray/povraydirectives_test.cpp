@@ -94,6 +94,11 @@ TEST(PovrayDirectives, RunawaysAndMistakesGiveClearErrors)
               "test.pov:2:1: the loop ran more than 1000 times (raise the bound with --max-iterations)");
     EXPECT_EQ(errorOf("#for (I, 0, 1e9) #end", small),
               "test.pov:1:18: the loop ran more than 1000 times (raise the bound with --max-iterations)");
+    // Nested loops within their own bounds still count together.
+    EXPECT_EQ(errorOf("#for (I, 1, 40)\n#for (J, 1, 40) #end\n#end", small),
+              "test.pov:2:17: the scene's loops ran more than 1000 times in all (raise the bound with "
+              "--max-iterations)");
+    EXPECT_EQ(errorOf("#for (I, 1, 20) #for (J, 1, 20) #end #end", small), "");
     EXPECT_NE(errorOf("#macro R() R() #end R()").find("nested deeper than"), std::string::npos);
     EXPECT_NE(errorOf("#macro R(N) #local X = R(N + 1); #end R(0)").find("nested deeper than"),
               std::string::npos);

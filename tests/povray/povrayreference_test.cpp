@@ -91,6 +91,10 @@ TEST(PovrayReference, PointMembershipMatchesPovRay)
         {"prism", "prism { linear_sweep linear_spline -0.5, 1, 8, <-1, -1>, <1, -1>, <1, 1>, <-1, 1>, <-1, -1>, "
                   "<-0.5, -0.5>, <0.5, -0.5>, <0, 0.5> }",
          -1.3, 1.3, 0.0},
+        // Two bezier pieces: a half-disc-like lens.
+        {"bezier", "prism { bezier_spline 0, 1, 8, <-1, 0>, <-1, 1.3>, <1, 1.3>, <1, 0>,"
+                   " <1, 0>, <1, -0.6>, <-1, -0.6>, <-1, 0> }",
+         -1.2, 1.2, 0.004},
         {"conic", "prism { conic_sweep linear_spline 0.2, 1, 4, <-1, -1>, <1, -1>, <1, 1>, <-1, 1> }", -1.2, 1.2,
          0.0},
         {"superellipsoid", "superellipsoid { <0.3, 0.6> rotate y * 30 }", -1.3, 1.3, 0.006},

@@ -13,6 +13,7 @@
 
 #include "csg/balancedmerge.h"
 #include "csg/csgutil.h"
+#include "space/deepstack.h"
 #include "space/spacetree.h"
 #include "util/assertion.h"
 #include "util/debugswitches.h"
@@ -66,12 +67,25 @@ CsgGroup::~CsgGroup()
 
 SpaceNodePtr CsgGroup::buildTree(const BuildRun& run)
 {
-    const bool balanced = run.balanced() && type != CSG_INVERSE && type != CSG_RECONSTRUCT &&
-                          (type != CSG_DIFFERENCE || !debug::sequentialDifference);
-    return cache_.get([&] { return balanced ? buildBalanced(run) : buildUncached(run); });
+    // A chain of declarations nests group builds thousands deep: every so
+    // many levels the build goes on on a fresh stack sized for the next ones.
+    constexpr int LEVELS_PER_STACK = 512;
+    if (run.depth() > 0 && run.depth() % LEVELS_PER_STACK == 0)
+        return SpaceStack::callOnOwnStack(8L * LEVELS_PER_STACK, [&] { return buildHere(run); });
+    return buildHere(run);
 }
 
-SpaceNodePtr CsgGroup::buildBalanced(const BuildRun& run)
+SpaceNodePtr CsgGroup::buildHere(const BuildRun& run)
+{
+    if (run.balanced() && type != CSG_INVERSE && type != CSG_RECONSTRUCT &&
+        (type != CSG_DIFFERENCE || !debug::sequentialDifference))
+        return cache_.get([&] { return buildBalanced(run); });
+    return cache_.get([&] { return buildUncached(run); });
+}
+
+// Kept out of line: inlined into the tree cache's call it would enlarge the
+// frame of every level of a deeply nested default build.
+[[gnu::noinline]] SpaceNodePtr CsgGroup::buildBalanced(const BuildRun& run)
 {
     requireDepthBelowLimit(run);
     std::vector<SpaceNodePtr> built(objects.size());

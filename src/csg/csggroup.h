@@ -46,6 +46,7 @@ public:
     std::vector<std::unique_ptr<CsgObject>> declared;
 
 private:
+    SpaceNodePtr buildHere(const BuildRun& run);
     SpaceNodePtr buildUncached(const BuildRun& run);
     // The clean mode's build of a union, intersection or difference:
     // children side by side, merges in a balanced order.

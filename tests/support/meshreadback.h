@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/objfile.h"
+
 namespace readback {
 
 using Point = std::array<float, 3>;
@@ -307,29 +309,21 @@ inline Soup readOff(const std::string& text)
     return s;
 }
 
-// The OBJ files this system writes: "v" lines and "f" lines of
-// position/texture/normal corners.
+// The OBJ files this system writes, through the one OBJ reader of the tests.
 inline Soup readObj(const std::string& text)
 {
+    const geometrycheck::ObjFile obj = geometrycheck::parseObj(text);
     Soup s;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string tag;
-        words >> tag;
-        if (tag == "v") {
-            Point p{};
-            words >> p[0] >> p[1] >> p[2];
-            s.positions.push_back(p);
-        } else if (tag == "f") {
-            std::vector<std::uint32_t> loop;
-            std::string corner;
-            while (words >> corner)
-                loop.push_back(static_cast<std::uint32_t>(std::stoul(corner) - 1));
-            s.addPolygon(loop);
-        }
+    for (const geometrycheck::P3& p : obj.positions)
+        s.positions.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    for (const auto& face : obj.corners) {
+        std::vector<std::uint32_t> loop;
+        for (const geometrycheck::ObjCornerRef& c : face)
+            loop.push_back(static_cast<std::uint32_t>(c.position));
+        s.addPolygon(loop);
     }
+    if (!obj.error.empty())
+        s.error = obj.error;
     return s;
 }
 

@@ -1,7 +1,8 @@
 // libFuzzer target for the POV-Ray scene reader (--povray): any byte
 // sequence must read to a scene or raise an exception with a message,
-// without a crash, a hang or a leak. Loops are bounded low so that a
-// runaway loop ends quickly. Build and run from the repository root:
+// without a crash, a hang or a leak; a scene of a few coarse solids is then
+// built, merged and written as the conversion does. Loops are bounded low so
+// that a runaway loop ends quickly. Build and run from the repository root:
 //
 //   cmake --workflow --preset fuzz
 //   mkdir -p build/fuzz/corpus-povray
@@ -17,6 +18,7 @@
 
 #include "csg/csggroup.h"
 #include "povray/povrayparser.h"
+#include "support/fuzzscene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
@@ -27,13 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     options.maxLoopIterations = 10000;
     options.segments = 6;
     options.messages = &messages;
+    std::unique_ptr<CsgGroup> scene;
     try {
         PovrayParser parser(options);
-        std::unique_ptr<CsgGroup> scene = parser.parseText(text, "fuzz.pov");
+        scene = parser.parseText(text, "fuzz.pov");
         if (!scene)
             std::abort(); // a text always gives a scene
     } catch (const std::runtime_error&) {
-        // a clear message is an accepted outcome
+        return 0; // a clear message is an accepted outcome
     }
+    if (fuzzscene::SizeWalk().of(*scene, 0) > fuzzscene::MAX_SOLIDS)
+        return 0;
+    fuzzscene::convert(*scene);
     return 0;
 }

@@ -101,8 +101,10 @@ bool triangulateRegion(const CoplanarRegion& region, const std::vector<Vec3>& po
     } catch (const std::exception&) {
         return false;
     }
-    // Crossing constraints would have added corners of their own.
-    if (cdt.number_of_vertices() != corners)
+    // Crossing constraints would have added corners of their own. Corners on
+    // one line give a triangulation without faces (its faces are edges, with
+    // no third neighbour), which encloses nothing.
+    if (cdt.number_of_vertices() != corners || cdt.dimension() < 2)
         return false;
     markNesting(cdt);
     for (auto f : cdt.finite_face_handles())
@@ -114,11 +116,25 @@ bool triangulateRegion(const CoplanarRegion& region, const std::vector<Vec3>& po
 void appendFan(const std::vector<std::int32_t>& loop, const std::vector<Vec3>& positions,
                std::vector<MeshTriangle>& triangles)
 {
-    const Vec3d a(positions[loop[0]]);
-    for (std::size_t k = 1; k + 1 < loop.size(); ++k) {
-        const Vec3d b(positions[loop[k]]), c(positions[loop[k + 1]]);
+    const std::size_t n = loop.size();
+    const auto hasArea = [&](std::int32_t ia, std::int32_t ib, std::int32_t ic) {
+        const Vec3d a(positions[ia]), b(positions[ib]), c(positions[ic]);
         const double scale = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)}) + 1.0;
-        if (length(cross(b - a, c - a)) > math::EPSILON * scale * std::max(length(b - a), length(c - a)))
-            triangles.push_back({loop[0], loop[k], loop[k + 1]});
+        return length(cross(b - a, c - a)) > math::EPSILON * scale * std::max(length(b - a), length(c - a));
+    };
+    // The fan from the first corner whose triangles all have area: a fan
+    // from a corner that sees the others along one line would leave a crack.
+    for (std::size_t s = 0; s < n; ++s) {
+        bool whole = true;
+        for (std::size_t k = 1; k + 1 < n && whole; ++k)
+            whole = hasArea(loop[s], loop[(s + k) % n], loop[(s + k + 1) % n]);
+        if (!whole)
+            continue;
+        for (std::size_t k = 1; k + 1 < n; ++k)
+            triangles.push_back({loop[s], loop[(s + k) % n], loop[(s + k + 1) % n]});
+        return;
     }
+    for (std::size_t k = 1; k + 1 < n; ++k)
+        if (hasArea(loop[0], loop[k], loop[k + 1]))
+            triangles.push_back({loop[0], loop[k], loop[k + 1]});
 }

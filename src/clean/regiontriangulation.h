@@ -16,6 +16,7 @@ bool triangulateRegion(const CoplanarRegion& region, const std::vector<Vec3>& po
                        std::vector<MeshTriangle>& triangles);
 
 // The last resort for a loop whose corners leave its plane: its fan from the
-// first corner, without the triangles that have no area.
+// first corner from which every triangle has area, or, should there be none,
+// the fan from the first corner without the triangles that have no area.
 void appendFan(const std::vector<std::int32_t>& loop, const std::vector<Vec3>& positions,
                std::vector<MeshTriangle>& triangles);

@@ -124,6 +124,17 @@ TEST(CleanPipeline, ScenesComeOutClosedWithTheDefaultSolid)
         {"drilled", "difference { box { <-2,-2,-2>, <2,2,2> } cylinder { <-1,-3,-1>, <-1,3,-1>, 0.5 } cylinder { <1,3,1>, <1,-3,1>, 0.5 16 } cylinder { <-3,0,0>, <3,0,0>, 0.4 } }"},
         {"nested groups", "difference { union { sphere { <0,0,0>, 1 } sphere { <1,0,0>, 1 } } intersection { box { <-0.5,-2,-2>, <0.5,2,2> } sphere { <0,0,0>, 1.5 } } }"},
         {"far from the origin", "difference { box { <4990,0,-5000>, <5010,20,-4980> } box { <5000,-1,-5001>, <5020,10,-4990> } }"},
+        // Unions of spheres whose fragments left cracks of no width and
+        // loose slivers, which no patch from their own corners closes.
+        {"three spheres with cracks of no width",
+         "union { sphere { <-0.2556,-0.2142,0.9976>, 0.954 16 } sphere { <-0.2786,-0.1439,-0.4497>, 0.629 16 } "
+         "sphere { <-0.7966,0.6694,-0.4288>, 1.161 16 } }"},
+        {"four spheres with a sliver crack",
+         "union { sphere { <0.0512,-0.2087,0.8826>, 1.066 16 } sphere { <-0.3229,-0.5192,-0.3298>, 0.861 16 } "
+         "sphere { <0.9624,0.6088,0.8255>, 1.089 16 } sphere { <0.6953,-0.8929,0.0347>, 1.175 16 } }"},
+        {"four more spheres with a sliver crack",
+         "union { sphere { <0.4542,-0.1399,-0.0715>, 0.624 16 } sphere { <0.3525,-0.0939,-0.9792>, 0.641 16 } "
+         "sphere { <-0.5415,-0.181,0.0018>, 0.989 16 } sphere { <0.8568,-0.6916,-0.6236>, 0.853 16 } }"},
     };
     TempDir dir;
     int n = 0;

@@ -1,0 +1,119 @@
+// Hole filling on hand-made triangle surfaces: a unit cube whose top is cut
+// along its diagonal, with the holes the clean-up meets in the big scenes:
+// cracks of no width and loose slivers of no area.
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "clean/holefilling.h"
+#include "mesh/meshmeasures.h"
+
+namespace {
+
+struct Surface {
+    std::vector<Vec3> positions;
+    std::vector<MeshTriangle> triangles;
+    std::vector<std::int32_t> planeOf;
+    std::vector<Plane> planes{Plane(0, 1, 0, -1)};
+};
+
+// Corners 0..7 of the unit cube (bit 0: x, bit 1: y, bit 2: z), all faces
+// outward, except the top (+Y) triangle 2, 7, 3 on the far side of the
+// diagonal 2 -> 7, which the cases supply.
+Surface cubeWithoutTopHalf()
+{
+    Surface s;
+    for (int i = 0; i < 8; ++i)
+        s.positions.emplace_back(static_cast<float>(i & 1), static_cast<float>((i >> 1) & 1),
+                                 static_cast<float>((i >> 2) & 1));
+    s.triangles = {
+        {0, 1, 5}, {0, 5, 4},  // -Y
+        {0, 4, 6}, {0, 6, 2},  // -X
+        {1, 3, 7}, {1, 7, 5},  // +X
+        {0, 2, 3}, {0, 3, 1},  // -Z
+        {4, 5, 7}, {4, 7, 6},  // +Z
+        {2, 6, 7},             // +Y, the near half
+    };
+    s.planeOf.assign(s.triangles.size(), 0);
+    return s;
+}
+
+IndexedMesh meshOf(const Surface& s)
+{
+    IndexedMesh mesh;
+    for (const Vec3& p : s.positions)
+        mesh.positions.push_back({p.x, p.y, p.z});
+    for (const MeshTriangle& t : s.triangles) {
+        for (std::int32_t v : t)
+            mesh.corners.push_back({v, 0, 0});
+        mesh.endPolygon();
+    }
+    return mesh;
+}
+
+double smallestArea(const Surface& s)
+{
+    double smallest = 1e30;
+    for (const MeshTriangle& t : s.triangles) {
+        const Vec3d a(s.positions[t[0]]), b(s.positions[t[1]]), c(s.positions[t[2]]);
+        smallest = std::min(smallest, 0.5 * length(cross(b - a, c - a)));
+    }
+    return smallest;
+}
+
+// The far half of the top comes as two triangles meeting at a corner m on
+// the diagonal (exactly on it, or a rounding off it), so the near half's
+// diagonal edge 7 -> 2 faces the edges 2 -> m -> 7: a hole of no width.
+// A triangulation of that hole has no area (its corners on one line gave
+// the triangulation no faces at all, and reading them crashed); it is zipped
+// instead, the near half split at m. A loose sliver of no area on a closed
+// surface (all its edges open) is taken away.
+TEST(HoleFilling, HolesOfNoWidthAreZippedAndLooseSliversRemoved)
+{
+    struct Case {
+        const char* name;
+        Vec3 middle;
+        bool looseSliver;
+        std::size_t triangles;
+    } const cases[] = {
+        {"corner on the diagonal", Vec3(0.5f, 1, 0.5f), false, 14},
+        {"corner a rounding off the diagonal", Vec3(0.50001f, 1, 0.49999f), false, 14},
+        {"closed cube and a loose sliver", Vec3(0.5f, 1, 0.5f), true, 12},
+    };
+    for (const Case& c : cases) {
+        Surface s = cubeWithoutTopHalf();
+        s.positions.push_back(c.middle);
+        if (c.looseSliver) {
+            s.triangles.push_back({2, 7, 3});
+            s.positions.push_back(Vec3(0.25f, 1, 0.25f));
+            s.positions.push_back(Vec3(0.75f, 1, 0.75f));
+            s.triangles.push_back({9, 8, 10});  // on one line
+        } else {
+            s.triangles.push_back({2, 8, 3});
+            s.triangles.push_back({8, 7, 3});
+        }
+        s.planeOf.resize(s.triangles.size(), 0);
+        fillHoles(s.positions, s.triangles, s.planeOf, s.planes);
+        const MeshEdgeCheck edges = checkEdges(meshOf(s));
+        EXPECT_TRUE(edges.closedManifold()) << c.name << ": " << edges.unpaired << " unpaired, " << edges.repeated
+                                            << " repeated, " << edges.degenerate << " degenerate";
+        EXPECT_EQ(s.triangles.size(), c.triangles) << c.name;
+        EXPECT_EQ(s.planeOf.size(), s.triangles.size()) << c.name;
+        EXPECT_GT(smallestArea(s), 0.1) << c.name;
+        EXPECT_NEAR(meshVolume(meshOf(s)), 1.0, 1e-6) << c.name;
+    }
+}
+
+// A hole with area is patched on its own plane, from its own corners.
+TEST(HoleFilling, AMissingFaceIsPatched)
+{
+    Surface s = cubeWithoutTopHalf();
+    fillHoles(s.positions, s.triangles, s.planeOf, s.planes);
+    EXPECT_TRUE(checkEdges(meshOf(s)).closedManifold());
+    EXPECT_EQ(s.triangles.size(), 12u);
+    EXPECT_NEAR(meshVolume(meshOf(s)), 1.0, 1e-6);
+}
+
+} // namespace

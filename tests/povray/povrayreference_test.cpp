@@ -4,6 +4,8 @@
 // share of points next to the tessellated curved surfaces.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +32,9 @@ struct Sample {
 // POV-Ray's verdicts on `count` points drawn uniformly from the box lo..hi.
 std::vector<Sample> povrayInside(const std::string& object, const std::string& name, double lo, double hi, int count)
 {
-    const fs::path dir = fs::temp_directory_path() / ("facetforge-povray-ref-" + name);
+    // One folder per process: test runs of other builds may run beside this one.
+    const fs::path dir =
+        fs::temp_directory_path() / ("facetforge-povray-ref-" + name + "-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path scene = dir / "scene.pov";
     {

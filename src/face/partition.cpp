@@ -62,6 +62,26 @@ math::Sign farthestSide(const FaceImpl& f, const Plane& plane)
     return farthest < 0.0 ? math::NEGATIVE : math::POSITIVE;
 }
 
+// A partition reads its plane from the first face of its parallel list, or
+// of its opposite list when that is all it has. A face that lies in the plane
+// only within the tolerance, with a plane of its own (a sliver cut off
+// another surface), can be left first by a cut; the partition would then take
+// its plane, tilted or even turned round. Such a face takes the expected plane.
+FaceList withLeadingPlane(const FaceList& list, const Plane& expected)
+{
+    if (!list.hasFaces() || list->front()->plane() == expected)
+        return list;
+    FaceList out = FaceList::make();
+    FaceListImpl& faces = out.edit();
+    faces.reserve(list->size());
+    Face first = list->front();
+    first.detach().setPlane(expected);
+    faces.add(std::move(first));
+    for (std::size_t i = 1; i < list->size(); ++i)
+        faces.add((*list)[i]);
+    return out;
+}
+
 } // namespace
 
 int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
@@ -272,6 +292,12 @@ void Partition::split(const Plane& q, Partition& negative, Partition& positive) 
     positive.setPlane(own);
     partitionFaces(parallel, cut, negative, positive, true);
     partitionFaces(opposite, cut, negative, positive, false);
+    for (Partition* target : {&negative, &positive}) {
+        if (target->parallel_.hasFaces())
+            target->parallel_ = withLeadingPlane(target->parallel_, own);
+        else
+            target->opposite_ = withLeadingPlane(target->opposite_, own.opposite());
+    }
 }
 
 void Partition::splitMutual(const Partition& other, Partition& thisNegative,

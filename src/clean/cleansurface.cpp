@@ -2,7 +2,8 @@
 // Each region is triangulated as a whole; should its loops cross (a rounding
 // fold), its polygons are triangulated one by one instead, with the same
 // corners (as fans where even a polygon leaves its plane). Cracks the input
-// had are closed, and triangles lying back to back cancel.
+// had are closed, and triangles lying back to back cancel (and cracks they
+// hid are closed then).
 
 #include "clean/cleansurface.h"
 
@@ -137,6 +138,10 @@ CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats)
     surface.positions = std::move(polygons.positions);
     counts.holesFilled = fillHoles(surface.positions, surface.triangles, surface.planeOf, surface.planes);
     counts.cancelledTriangles = cancelBackToBack(surface);
+    // A back-to-back pair on an edge of a crack keeps the crack's loop from
+    // closing; with the pair gone, the loop is a hole like any other.
+    if (counts.cancelledTriangles > 0)
+        counts.holesFilled += fillHoles(surface.positions, surface.triangles, surface.planeOf, surface.planes);
     counts.sheetCopies = separateSheets(surface.positions, surface.triangles);
     if (stats != nullptr)
         *stats = counts;

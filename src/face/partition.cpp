@@ -1,12 +1,15 @@
 // The four-way split of a face list by a plane, and the partition of a tree
 // node: its plane with the faces lying in it. Every face that straddles the
 // plane is cut and its pieces go behind and in front; a face that cannot be
-// cut goes by the majority of its vertices, and a face lying in the plane goes
-// to the parallel or the opposite list by the direction of its normal. A
-// partition is cut by another plane by splitting its two lists the same way;
-// none of its faces may lie in that plane.
+// cut goes by the majority of its vertices (by its farthest vertex when they
+// are even), and a face lying in the plane goes to the parallel or the
+// opposite list by the direction of its normal. A partition is cut by another
+// plane by splitting its two lists the same way; none of its faces may lie in
+// that plane.
 
 #include "face/partition.h"
+
+#include <cmath>
 
 #include "util/assertion.h"
 
@@ -44,6 +47,39 @@ int splitFaces(Source& source, const Plane& plane, FaceListImpl& negative, FaceL
         }
     }
     return cut;
+}
+
+// The side of the plane the vertex farthest from it is on; the first such
+// vertex on a tie.
+math::Sign farthestSide(const FaceImpl& f, const Plane& plane)
+{
+    double farthest = 0.0;
+    for (const Vertex& v : f.vertices()) {
+        const double d = plane.distance(v.position());
+        if (std::fabs(d) > std::fabs(farthest))
+            farthest = d;
+    }
+    return farthest < 0.0 ? math::NEGATIVE : math::POSITIVE;
+}
+
+// A partition reads its plane from the first face of its parallel list, or
+// of its opposite list when that is all it has. A face that lies in the plane
+// only within the tolerance, with a plane of its own (a sliver cut off
+// another surface), can be left first by a cut; the partition would then take
+// its plane, tilted or even turned round. Such a face takes the expected plane.
+FaceList withLeadingPlane(const FaceList& list, const Plane& expected)
+{
+    if (!list.hasFaces() || list->front()->plane() == expected)
+        return list;
+    FaceList out = FaceList::make();
+    FaceListImpl& faces = out.edit();
+    faces.reserve(list->size());
+    Face first = list->front();
+    first.detach().setPlane(expected);
+    faces.add(std::move(first));
+    for (std::size_t i = 1; i < list->size(); ++i)
+        faces.add((*list)[i]);
+    return out;
 }
 
 } // namespace
@@ -115,6 +151,12 @@ FaceRoute routeFace(const Face& f, const Plane& plane, const Vec3& normal, Face&
     case math::POSITIVE:
         return ROUTE_POSITIVE;
     default:
+        // As many vertices on each side of a face that crosses the plane but
+        // could not be cut (a piece would be degenerate): it does not lie in
+        // the plane, and in a node's lists its own plane would stand in for
+        // the node's. It goes whole to the side of its farthest vertex.
+        if (c == CLASS_SPANNING)
+            return farthestSide(*f, plane) == math::NEGATIVE ? ROUTE_NEGATIVE : ROUTE_POSITIVE;
         return f->plane().normal() == normal ? ROUTE_PARALLEL : ROUTE_OPPOSITE;
     }
 }
@@ -250,6 +292,12 @@ void Partition::split(const Plane& q, Partition& negative, Partition& positive) 
     positive.setPlane(own);
     partitionFaces(parallel, cut, negative, positive, true);
     partitionFaces(opposite, cut, negative, positive, false);
+    for (Partition* target : {&negative, &positive}) {
+        if (target->parallel_.hasFaces())
+            target->parallel_ = withLeadingPlane(target->parallel_, own);
+        else
+            target->opposite_ = withLeadingPlane(target->opposite_, own.opposite());
+    }
 }
 
 void Partition::splitMutual(const Partition& other, Partition& thisNegative,

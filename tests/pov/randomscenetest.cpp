@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "pov/sceneconversion.h"
+#include "support/closedmesh.h"
 #include "support/randomscene.h"
+#include "support/randomscenereader.h"
 #include "support/windingnumber.h"
 
 namespace {
@@ -157,6 +159,86 @@ TEST(RandomScenes, WrappedInAScaleAgreeWithTheirExpression)
                                  << " are wrong; the first:\n"
                                  << t.firstFailure;
     }
+}
+
+// Scenes of the long run that went wrong, shrunk by hand and read back with
+// their expression: each must convert, agree with it and be closed.
+TEST(RandomScenes, ShrunkenFailuresAgreeWithTheirExpression)
+{
+    const struct {
+        const char* fault;
+        double unit;
+        const char* text;
+    } cases[] = {
+        {"a sliver crossing a cut plane with one corner on each side and one in it, which no cut "
+         "could split, was taken for a face in the plane (unit 0.1: \"sdiscard & odiscard should be empty\")",
+         0.1, R"(union {
+  cylinder { <-0.0463595055, 0.0581521466, 0.0263735987>, <-0.0463595055, 0.193897709, 0.0263735987>, 0.0740635917 9 scale <1.197317, -1.29870784, 0.806618929> rotate <-12.1320496, -86.5514374, -16.1064034> translate <-0.0733874217, 0.0688847303, -0.0687080771> }
+  merge { sphere { <-0.0389797911, -0.0571394116, 0.055156786>, 0.0409642123 8 } pyramid { <-0.121276073, -0.099258624, 0.058705762>, <-0.0100179063, 0.0486455485, 0.100201473> } scale <-1.54558599, 0.839766741, -1.19136524> scale <1.19655311, -0.662297487, 1.3806082> rotate <137.203064, 112.034203, -10.2666082> scale <0.671455324, 1.15873134, 0.846465707> }
+})"},
+        {"a sliver of a sphere lying within the tolerance of a box's side was left alone in a cut "
+         "node's list, and the node took its plane, tilted and turned round (unit 10: a crack)",
+         10, R"(#declare Part0 = difference { merge { sphere { <3.85355687, 5.57730961, -4.30583382>, 8.51673889 7 scale <0.799586415, 1.1643126, 1.11190999> rotate <-4.22209072, 17.2030087, -84.371933> } box { <-10.2773523, -12.5591593, -13.8970957>, <-5.56923866, 2.21194148, 1.4685812> translate <1, -1.91502392, -3.15877342> translate <3.84065843, -7.15924025, 5.83377075> } translate <-1, -3.85195637, -2.91733217> } box { <-11.3717318, -7.4522028, -4.64275122>, <-4.21575212, 7.29776096, 10.7278585> } }
+box { <3.20757818, -0.124310926, -2.1500752>, <10.9491129, 5.37571192, 6.13076782> }
+merge { object { Part0 rotate <-0.410890996, -54.8215408, 87.4770279> translate <1.95055115, 4.62552881, 7.89574623> } object { Part0 translate <1.42576945, 1.0539757, 6.36594963> translate <-4.67899036, 3.90415287, -1.8912338> } merge { merge { cone { <2.54149556, -0.908501744, 5.79505873>, 7.64994431, <2.54149556, 5.85658216, 5.79505873>, 2.05109739 6 rotate <-35.8003922, 14.5343676, -1.27639735> } cone { <1.44416893, -4.58826208, 0.669066012>, 2.01246715, <1.44416893, 7.05287075, 0.669066012>, 0 7 scale <0.766552567, -1.5518595, 1.16331434> } rotate <-82.2464828, -85.8314972, -36.1818771> translate <-1.83216107, -6.12124395, -5.18241501> } rotate <136.745056, 69.2115631, -32.9156532> translate <2.13396311, 7.37608671, -7.03340769> } })"},
+        {"the same fault, smaller, in a unit where the crack is narrower than the sampling finds",
+         1.25, R"(#declare Part0 = merge { sphere { <0.48169460875, 0.69716370125, -0.5382292275>, 1.06459236125 7 scale <0.799586415, 1.1643126, 1.11190999> rotate <-4.22209072, 17.2030087, -84.371933> } box { <-1.2846690375, -1.5698949125, -1.7371369625>, <-0.6961548325, 0.276492685, 0.18357265> translate <0.125, -0.23937799, -0.3948466775> translate <0.48008230375, -0.89490503125, 0.72922134375> } translate <-0.125, -0.48149454625, -0.36466652125> }
+box { <0.4009472725, -0.01553886575, -0.2687594>, <1.3686391125, 0.67196399, 0.7663459775> }
+merge { object { Part0 rotate <-0.410890996, -54.8215408, 87.4770279> } object { Part0 translate <0.17822118125, 0.1317469625, 0.79574370375> translate <-0.584873795, 0.48801910875, -0.236404225> } merge { cone { <0.317686945, -0.113562718, 0.72438234125>, 0.95624303875, <0.317686945, 0.73207277, 0.72438234125>, 0.25638717375 6 rotate <-35.8003922, 14.5343676, -1.27639735> } cone { <0.18052111625, -0.57353276, 0.0836332515>, 0.25155839375, <0.18052111625, 0.88160884375, 0.0836332515>, 0 7 scale <0.766552567, -1.5518595, 1.16331434> } rotate <-82.2464828, -85.8314972, -36.1818771> translate <-0.22902013375, -0.76515549375, -0.64780187625> rotate <136.745056, 69.2115631, -32.9156532> translate <0.26674538875, 0.92201083875, -0.87917596125> } })"},
+    };
+    for (const auto& c : cases) {
+        const randomscene::Scene scene = randomscene::readScene(c.text, c.unit);
+        std::mt19937_64 rng(20261224);
+        EXPECT_EQ(judge(scene, rng), "") << c.fault;
+        std::vector<windingnumber::Polygon> mesh;
+        try {
+            mesh = sceneconversion::convertScene(c.text);
+        } catch (const std::exception&) {
+            continue; // judge has told
+        }
+        // Edges may stray from each other by a thousandth of the size: the
+        // sliver put whole on one side leaves a seam as wide as the tolerance.
+        EXPECT_EQ(closedmesh::uncoveredFraction(mesh, 1e-3), 0.0) << c.fault;
+    }
+}
+
+// The text read back gives the expression it was written from (the reader
+// the shrunken failures rely on): the same membership away from the
+// surfaces, in every unit.
+TEST(RandomScenes, TextReadBackHasTheGeneratedExpression)
+{
+    std::mt19937_64 rng(20261225);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (double u : {1.0 / 4096, 0.1, 1.0, 10.0, 4096.0}) {
+        randomscene::Options options;
+        options.unit = u;
+        for (int i = 0; i < 20; ++i) {
+            const randomscene::Scene written = randomscene::generateScene(rng, options);
+            const randomscene::Scene read = randomscene::readScene(written.text, u);
+            EXPECT_EQ(read.unbounded(), written.unbounded()) << written.text;
+            const Vec3 lo = written.bounds.min, hi = written.bounds.max;
+            const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+            // The generator's boxes are larger for cylinders (it draws them a
+            // second radius it does not use), never smaller.
+            const double slack = extent * 1e-6;
+            const Vec3 rlo = read.bounds.min, rhi = read.bounds.max;
+            EXPECT_TRUE(rlo.x >= lo.x - slack && rlo.y >= lo.y - slack && rlo.z >= lo.z - slack &&
+                        rhi.x <= hi.x + slack && rhi.y <= hi.y + slack && rhi.z <= hi.z + slack)
+                << written.text;
+            int differ = 0;
+            for (int k = 0; k < 200; ++k) {
+                const randomscene::Point p{lo.x + (hi.x - lo.x) * unit(rng), lo.y + (hi.y - lo.y) * unit(rng),
+                                           lo.z + (hi.z - lo.z) * unit(rng)};
+                if (written.margin(p) < extent * 1e-4)
+                    continue;
+                differ += written.contains(p) != read.contains(p) ? 1 : 0;
+            }
+            EXPECT_EQ(differ, 0) << "unit " << u << ":\n" << written.text;
+        }
+    }
+    EXPECT_THROW(randomscene::readScene("torus { 1, 0.5 }"), std::runtime_error);
+    EXPECT_THROW(randomscene::readScene("cylinder { <0, 0, 0>, <1, 0, 0>, 0.5 8 }"), std::runtime_error);
+    EXPECT_THROW(randomscene::readScene("box { <0, 0, 0>, <1, 1, 1> rotate <0, 0> }"), std::runtime_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, RandomScenes,

@@ -390,6 +390,36 @@ inline void setPlanes(Node& n)
         n.planes.push_back({f->plane().a, f->plane().b, f->plane().c, f->plane().d});
 }
 
+// Adds the corners of the node's primitives' boxes, carried to the world and
+// written in the unit, to bounds.
+inline void addBounds(const Node& n, const Affine& above, double unit, Bounds& bounds)
+{
+    const Affine toWorld = n.toParent.then(above);
+    if (n.kind == Node::Reference) {
+        addBounds(*n.target, toWorld, unit, bounds);
+        return;
+    }
+    if (n.kind == Node::Group) {
+        for (const NodePtr& c : n.children)
+            addBounds(*c, toWorld, unit, bounds);
+        return;
+    }
+    Point lo = n.a, hi = n.b;
+    if (n.primitive == Primitive::Sphere) {
+        lo = n.a - Point{n.r1, n.r1, n.r1};
+        hi = n.a + Point{n.r1, n.r1, n.r1};
+    } else if (n.primitive == Primitive::Cylinder || n.primitive == Primitive::Cone) {
+        const double r = std::max(n.r1, n.r2);
+        lo = n.a - Point{r, 0, r};
+        hi = n.b + Point{r, 0, r};
+    }
+    for (int corner = 0; corner < 8; ++corner) {
+        const Point p{(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z};
+        const Point w = toWorld.apply(p) * unit;
+        bounds.add(Vec3(static_cast<float>(w.x), static_cast<float>(w.y), static_cast<float>(w.z)));
+    }
+}
+
 // Numbers as written: lengths in the chosen unit, to float precision.
 inline std::string number(double v)
 {
@@ -431,7 +461,7 @@ public:
                 scene.text += print(*n) + "\n";
         }
         for (const NodePtr& n : scene.top)
-            addBounds(*n, Affine(), scene.bounds);
+            addBounds(*n, Affine(), options.unit, scene.bounds);
         // Bounds of the solids as written (in the chosen unit), a little grown.
         const Vec3 lo = scene.bounds.min, hi = scene.bounds.max;
         const Vec3 pad = (hi - lo) * 0.05f;
@@ -529,34 +559,6 @@ private:
             n->children.push_back(object(depth + 1));
         addTransforms(*n);
         return n;
-    }
-
-    void addBounds(const Node& n, const Affine& above, Bounds& bounds) const
-    {
-        const Affine toWorld = n.toParent.then(above);
-        if (n.kind == Node::Reference) {
-            addBounds(*n.target, toWorld, bounds);
-            return;
-        }
-        if (n.kind == Node::Group) {
-            for (const NodePtr& c : n.children)
-                addBounds(*c, toWorld, bounds);
-            return;
-        }
-        Point lo = n.a, hi = n.b;
-        if (n.primitive == Primitive::Sphere) {
-            lo = n.a - Point{n.r1, n.r1, n.r1};
-            hi = n.a + Point{n.r1, n.r1, n.r1};
-        } else if (n.primitive == Primitive::Cylinder || n.primitive == Primitive::Cone) {
-            const double r = std::max(n.r1, n.r2);
-            lo = n.a - Point{r, 0, r};
-            hi = n.b + Point{r, 0, r};
-        }
-        for (int corner = 0; corner < 8; ++corner) {
-            const Point p{(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z};
-            const Point w = toWorld.apply(p) * options.unit;
-            bounds.add(Vec3(static_cast<float>(w.x), static_cast<float>(w.y), static_cast<float>(w.z)));
-        }
     }
 
     std::string print(const Node& n) const

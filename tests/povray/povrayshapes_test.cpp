@@ -58,6 +58,11 @@ TEST(PovrayShapes, VolumesOfTheShapes)
         {"box { -1, 1 clipped_by { plane { z, 0.5 } } }", 6.0, 1e-5},
         // Cut by the plane's large support square: single precision at its scale.
         {"box { -1, 1 clipped_by { plane { z, 0.5 } } translate 10 * z }", 6.0, 2e-4},
+        // A hexagonal pyramid of apothem 30 and height 55 out of seven planes:
+        // the support squares' pieces shrink to a point at the apex.
+        {"intersection { #for (I, 0, 5) plane { x, 0 rotate z * degrees(atan2(30 / 55, 1)) translate 30 * x "
+         "rotate 60 * I * y } #end plane { y, 0 inverse } }",
+         6 * 900 / std::sqrt(3.0) * 55 / 3, 1e-4},
         // A plane alone is the half-space within the support box.
         {"plane { y, 0 }", 2000.0 * 2000.0 * 1000.0, 1e-4},
     };

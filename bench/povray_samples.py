@@ -123,9 +123,11 @@ def failure(lines, code):
             end = i
             break
     for i in range(end - 1, -1, -1):
-        if lines[i].startswith("error: ") or "error" in lines[i].lower():
+        if "error" in lines[i].lower():
             text = " ".join(l.strip() for l in lines[i:end])
-            return text[len("error: "):] if text.startswith("error: ") else text
+            # #debug text without a newline may stand before "error: ".
+            at = text.find("error: ")
+            return text[at + len("error: "):] if at >= 0 else text
     return lines[end - 1] if end > 0 else "exit %d" % code
 
 

@@ -147,6 +147,22 @@ TEST(PovrayShapes, MeshesAreSolidsWhenClosed)
         << messages;
 }
 
+// mesh { MESH_IDENTIFIER modifiers } places a declared mesh again, as POV-Ray
+// reads it (a scene's camera_mesh is used so).
+TEST(PovrayShapes, DeclaredMeshesArePlacedAgainByMesh)
+{
+    const geometrycheck::Surface s = surfaceOf(
+        "#declare M = mesh { triangle { 0, x, y } triangle { 0, y, z } triangle { 0, z, x } triangle { x, y, z } }\n"
+        "mesh { M translate 2 * x }\n"
+        "#declare N = mesh { M }\n"
+        "mesh2 { N scale 2 translate -4 * x }\n");
+    EXPECT_NEAR(volume(s), 1.0 / 6.0 + 8.0 / 6.0, 1e-5);
+    EXPECT_TRUE(inside(s, 2.1, 0.1, 0.1));
+    EXPECT_TRUE(inside(s, -3.8, 0.2, 0.2));
+    EXPECT_FALSE(inside(s, 0.1, 0.1, 0.1)); // the declaration alone places nothing
+    EXPECT_EQ(povraytest::errorOf("#declare F = 1; mesh { F }"), "test.pov:1:24: 'F' is a float, not an object");
+}
+
 TEST(PovrayShapes, UnconvertibleShapesWarnAndTheRestIsConverted)
 {
     std::string messages;

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "csg/buildrun.h"
+#include "csg/csggroup.h"
+#include "csg/csgscene.h"
 #include "space/boundaryextraction.h"
 
 PovraySolidQuery::Solid& PovraySolidQuery::solid(const std::shared_ptr<const CsgObject>& object)
@@ -15,8 +18,11 @@ PovraySolidQuery::Solid& PovraySolidQuery::solid(const std::shared_ptr<const Csg
         return found->second;
     Solid s;
     s.keep = object;
-    std::unique_ptr<CsgObject> copy(object->clone());
-    s.tree = copy->build(nullptr);
+    // Built as a scene of its own, so that it is put at a sound size as the
+    // scene's objects are (a thin rod's discs need it).
+    CsgGroup scene(nullptr, CsgObject::CSG_UNION);
+    scene.addObject(std::unique_ptr<CsgObject>(object->clone()));
+    s.tree = buildScene(scene, BuildRun());
     s.faces = collectBoundaryFaces(s.tree);
     return solids_.emplace(object.get(), std::move(s)).first->second;
 }

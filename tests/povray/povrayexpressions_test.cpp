@@ -131,6 +131,18 @@ TEST(PovrayExpressions, RandomNumbersFollowPovRay)
               "0.9047729822");
 }
 
+// A thin object asked about is put at a sound size as the scene's objects
+// are; its extents, inside and trace then answer as POV-Ray 3.7 did.
+TEST(PovrayExpressions, QueriesOfThinSolids)
+{
+    EXPECT_EQ(messagesOf("#declare C = cylinder { 0, y, 0.01 }\n"
+                         "#debug vstr(3, max_extent(C), \",\", 0, 4)\n"
+                         "#debug concat(\" \", str(inside(C, <0.005, 0.5, 0>), 0, 0), str(inside(C, <0.02, 0.5, 0>), 0, 0))\n"
+                         "#local N = <0, 0, 0>;\n"
+                         "#debug concat(\" \", vstr(3, trace(C, <1, 0.5, 0>, -x, N), \",\", 0, 4))"),
+              "0.0100,1.0000,0.0100 10 0.0100,0.5000,0.0000");
+}
+
 TEST(PovrayExpressions, UserFunctionsAndQueriesOfSolids)
 {
     // Printed by POV-Ray 3.7 for the same scene (the solid queries to three

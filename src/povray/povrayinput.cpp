@@ -244,7 +244,9 @@ void PovrayParser::callMacro(const PovrayMacro& macro, const PovrayToken& at)
             args.push_back(arg);
             if (acceptSymbol(")"))
                 break;
-            expectSymbol(",");
+            // POV-Ray lets the comma between arguments out.
+            if (!acceptSymbol(",") && !arg)
+                expectSymbol(",");
         }
     }
     logic_ = logic;

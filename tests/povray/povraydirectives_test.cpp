@@ -58,6 +58,9 @@ TEST(PovrayDirectives, MacrosHaveParametersAndLocalScope)
         {"#macro Pick(A) #if (A) 1 #else 2 #end #end #macro Use() #local V = Pick(0) #debug str(V, 0, 0) #end Use()",
          "2"},
         {"#macro Three() <1, 2, 3> #end #debug vstr(3, Three() * 2, \",\", 0, 0)", "2,4,6"},
+        // The comma between arguments may be left out, as POV-Ray reads it.
+        {"#macro M(A, B) #debug str(B, 0, 0) #end M(1 5) M(sphere { 0, 1 } 6) M(\"s\" 7)", "567"},
+        {"#macro M(A, B) #debug vstr(3, B, \",\", 0, 0) #end M(sphere { 0, 1 } -y)", "-0,-1,-0"},
         // Each level of a recursion has its own local; the global is back afterwards.
         {"#declare A = 1; #macro R(N) #local A = N; #if (N > 0) R(N - 1) #end #debug str(A, 0, 0) #end R(3) "
          "#debug str(A, 0, 0)",

@@ -130,7 +130,7 @@ TEST(PovrayDirectives, RunawaysAndMistakesGiveClearErrors)
         {"#macro M() #end M(1)", "test.pov:1:17: macro 'M' takes 0 arguments, 1 given"},
         {"#include \"no-such-file.inc\"", "test.pov:1:1: cannot find include file 'no-such-file.inc'"},
         {"#for (I, 0, 1, 0) #end", "test.pov:1:1: the #for step must be a non-zero number"},
-        {"#fopen F \"x.txt\" read", "test.pov:1:1: #fopen for reading is not supported"},
+        {"#fopen F \"x.txt\" read", "test.pov:1:10: cannot open 'x.txt' for reading"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(c.scene), c.message) << c.scene;

@@ -33,6 +33,7 @@
 #include "csg/csgpolyhedron.h"
 #include "csg/csgref.h"
 #include "csg/csgsphere.h"
+#include "face/primitivefaces.h"
 #include "math/mathutil.h"
 
 namespace {
@@ -239,6 +240,11 @@ public:
                 own = exponentToUnit(std::sqrt(smallestFace(*p)));
             else
                 own = inSoundRange(std::ldexp(size, parentExponent)) ? parentExponent : exponentToUnit(size);
+            // A long thin cylinder or cone sized by its length may get discs
+            // too small to take a plane from; it is made at its radius then.
+            const double radius = thinRadius(object);
+            if (radius > 0 && !discBuilds(object, std::ldexp(radius, own)))
+                own = exponentToUnit(radius);
             // One that makes no faces anyway keeps its parameters as written,
             // which its warning shows.
             if (makesNoFaces(object, std::ldexp(1.0f, own)))
@@ -300,6 +306,27 @@ private:
         declared.emplace(&target, made);
         apply(target, made);
         return made;
+    }
+
+    // The smallest radius of a cylinder's or cone's discs that is not zero;
+    // 0 for other objects.
+    static double thinRadius(const CsgObject& object)
+    {
+        if (const auto* c = dynamic_cast<const CsgCylinder*>(&object))
+            return std::fabs(c->radius);
+        if (const auto* k = dynamic_cast<const CsgCone*>(&object)) {
+            const double a = std::fabs(k->baseRadius), b = std::fabs(k->capRadius);
+            return a == 0 ? b : b == 0 ? a : std::min(a, b);
+        }
+        return 0;
+    }
+
+    // Whether a disc of the object's segments at this radius takes a plane
+    // from its corners, as the build would make it.
+    static bool discBuilds(const CsgObject& object, double radius)
+    {
+        const auto* c = dynamic_cast<const CsgCylinder*>(&object);
+        return discTakesAPlane(radius, c ? c->segments : dynamic_cast<const CsgCone&>(object).segments);
     }
 
     // Whether, at the parent's scale, a face of the polyhedron would be too

@@ -4,8 +4,9 @@
 // cut goes by the majority of its vertices (by its farthest vertex when they
 // are even), and a face lying in the plane goes to the parallel or the
 // opposite list by the direction of its normal. A partition is cut by another
-// plane by splitting its two lists the same way; none of its faces may lie in
-// that plane.
+// plane by splitting its two lists the same way; that plane may not be the
+// partition's own, and a degenerate face found lying in it goes to the side
+// its corners lean to.
 
 #include "face/partition.h"
 
@@ -221,7 +222,18 @@ void partitionFaces(const FaceList& list, const Plane& plane, Partition& negativ
     FaceListImpl sdiscard;
     FaceListImpl odiscard;
     list->splitByPlane(plane, neg.edit(), pos.edit(), sdiscard, odiscard);
-    FF_ASSERT(sdiscard.empty() && odiscard.empty(), "sdiscard & odiscard should be empty");
+    // A face of another plane found lying in this one is degenerate: a sliver
+    // along the planes' crossing line, or a face whose corners rounded onto
+    // one point, which lies in every plane through it. It is kept, on the side
+    // its corners lean to.
+    for (const FaceListImpl* inPlane : {&sdiscard, &odiscard}) {
+        for (const Face& f : *inPlane) {
+            double lean = 0.0;
+            for (const Vertex& v : f->vertices())
+                lean += plane.distance(v.position());
+            (lean < 0.0 ? neg : pos).edit().add(f);
+        }
+    }
     if (intoParallel) {
         negative.setParallel(std::move(neg));
         positive.setParallel(std::move(pos));
@@ -290,6 +302,9 @@ void Partition::split(const Plane& q, Partition& negative, Partition& positive) 
     const FaceList opposite = opposite_;
     negative.setPlane(own);
     positive.setPlane(own);
+    if (!parallel.hasFaces() && !opposite.hasFaces())
+        return;
+    FF_ASSERT(!(cut == own) && !(cut == own.opposite()), "sdiscard & odiscard should be empty");
     partitionFaces(parallel, cut, negative, positive, true);
     partitionFaces(opposite, cut, negative, positive, false);
     for (Partition* target : {&negative, &positive}) {

@@ -92,6 +92,8 @@ PartitionSide classifyFaces(const Plane& plane, const FaceListImpl& list);
 
 // Cuts a list of one partition by another plane and stores the halves as the
 // parallel (intoParallel) or opposite lists of the two targets. Nothing
-// happens for a null or empty list. Asserts that no face lies in the plane.
+// happens for a null or empty list. A face found lying in the plane (only a
+// degenerate one can: a sliver or a face shrunk to a point) goes to the side
+// the signed distances of its corners sum to, the positive one on a tie.
 void partitionFaces(const FaceList& list, const Plane& plane, Partition& negative,
                     Partition& positive, bool intoParallel);

@@ -7,6 +7,7 @@
 #include "face/primitivefaces.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "math/mathutil.h"
 
@@ -177,6 +178,25 @@ Face discFace(int faceid, double radius, int segments, double y, bool up)
         f.addVertex(v);
     }
     return face;
+}
+
+bool discTakesAPlane(double radius, int segments)
+{
+    if (segments < 3)
+        return true;
+    radius = std::fabs(radius);
+    const double step = FULL_TURN / segments;
+    // The first three corners of discFace(..., up = true), which set its plane.
+    Vec3 corner[3];
+    for (int m = 0; m < 3; ++m)
+        corner[m] = circlePoint(radius, (segments - m) * step - QUARTER_TURN, 0.0);
+    try {
+        Plane plane;
+        plane.set(corner[0], corner[1], corner[2]);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return true;
 }
 
 FaceList cylinderFaces(int faceid, double r1, double r2, int segments, double y1, double y2,

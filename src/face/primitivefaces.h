@@ -35,6 +35,9 @@ void bandFaces(int faceid, FaceListImpl& list, double r1, double r2, int segment
 // A flat disc of segments + 1 vertices (the first and last coincide), facing
 // +Y when up, else -Y. Fewer than 3 segments give a face without vertices.
 Face discFace(int faceid, double radius, int segments, double y, bool up);
+// Whether discFace at this radius takes a plane from its corners (far too
+// small a disc does not), found without making the face.
+bool discTakesAPlane(double radius, int segments);
 // A band with a cap at each end whose radius is not zero.
 FaceList cylinderFaces(int faceid, double r1, double r2, int segments, double y1, double y2,
                        bool outward);

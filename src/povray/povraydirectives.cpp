@@ -2,6 +2,10 @@
 // block; a false branch or a finished loop is passed over at the token level
 // (counting the blocks nested in it) without being read.
 #include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
 
 #include "povray/povrayerror.h"
 #include "povray/povrayparser.h"
@@ -88,29 +92,110 @@ void PovrayParser::directiveBody(const PovrayToken& d)
         messageDirective(d);
     } else if (n == "default") {
         skipBlock();
-    } else if (n == "fopen") {
-        const std::string id = expectIdentifier();
-        parseString();
-        const PovrayToken mode = next();
-        if (mode.isWord("read"))
-            fail(d, "#fopen for reading is not supported");
-        symbols_.declare(id, std::make_shared<PovrayValue>(PovrayValue::opaque("file")));
-    } else if (n == "fclose") {
-        expectIdentifier();
-    } else if (n == "write") {
-        // Output files are not written: the arguments are passed over.
-        const PovrayToken open = expectSymbol("(");
-        int depth = 1;
-        while (depth > 0) {
-            const PovrayToken t = next();
-            if (t.kind == PovrayToken::End)
-                fail(open, "'(' of #write is not closed");
-            depth += t.isSymbol("(") ? 1 : t.isSymbol(")") ? -1 : 0;
-        }
-    } else if (n == "read") {
-        fail(d, "#read is not supported");
+    } else if (n == "fopen" || n == "fclose" || n == "read" || n == "write") {
+        fileDirective(n);
     } else {
         fail(d, "unknown directive #" + n);
+    }
+}
+
+void PovrayParser::fileDirective(const std::string& n)
+{
+    // Files are written to memory only, so that the scene can read back what
+    // it wrote; nothing is written to disk.
+    if (n == "fclose") {
+        const std::string id = expectIdentifier();
+        const auto open = writeFiles_.find(id);
+        if (open != writeFiles_.end()) {
+            written_[open->second.first] = open->second.second;
+            writeFiles_.erase(open);
+        }
+        readFiles_.erase(id);
+        return;
+    }
+    if (n == "fopen") {
+        const std::string id = expectIdentifier();
+        const PovrayToken nameAt = peek();
+        const std::string name = parseString();
+        const PovrayToken mode = next();
+        readFiles_.erase(id);
+        writeFiles_.erase(id);
+        if (mode.isWord("read")) {
+            std::string text;
+            const auto done = written_.find(name);
+            if (done != written_.end()) {
+                text = done->second;
+            } else {
+                const std::string path = searchFile(name, false);
+                std::ifstream in(path, std::ios::binary);
+                if (path.empty() || !in)
+                    fail(nameAt, formatString("cannot open '%s' for reading", name.c_str()));
+                std::ostringstream content;
+                content << in.rdbuf();
+                text = content.str();
+            }
+            readFiles_.insert_or_assign(id, PovrayDataFile(std::move(text)));
+        } else {
+            const auto done = written_.find(name);
+            writeFiles_[id] = {name, mode.isWord("append") && done != written_.end() ? done->second : std::string()};
+        }
+        symbols_.declare(id, std::make_shared<PovrayValue>(PovrayValue::opaque("file")));
+        return;
+    }
+    if (n == "write") {
+        expectSymbol("(");
+        const PovrayToken fileAt = peek();
+        const std::string id = expectIdentifier();
+        const auto open = writeFiles_.find(id);
+        if (open == writeFiles_.end())
+            fail(fileAt, formatString("'%s' is not a file opened for writing", id.c_str()));
+        std::string& text = open->second.second;
+        while (!acceptSymbol(")")) {
+            acceptSymbol(",");
+            const PovrayValue v = parseValue();
+            if (v.kind == PovrayValue::String) {
+                text += v.text;
+            } else if (v.kind == PovrayValue::Float) {
+                text += formatString("%.17g", v.number);
+            } else if (v.isNumeric()) {
+                text += "<";
+                for (size_t i = 0; i < v.vec.size(); ++i)
+                    text += formatString(i ? ",%.17g" : "%.17g", v.vec[i]);
+                text += ">";
+            }
+        }
+        return;
+    }
+    // #read (FILE, IDENT, ...): once the last value is read the file's
+    // identifier goes undefined, so that a loop on defined(FILE) ends.
+    expectSymbol("(");
+    const PovrayToken fileAt = peek();
+    const std::string id = expectIdentifier();
+    const auto file = readFiles_.find(id);
+    if (file == readFiles_.end())
+        fail(fileAt, formatString("'%s' is not a file opened for reading", id.c_str()));
+    bool ended = false;
+    while (!acceptSymbol(")")) {
+        acceptSymbol(",");
+        const PovrayToken varAt = peek();
+        const std::string var = expectIdentifier();
+        if (ended)
+            continue;
+        std::optional<PovrayValue> value;
+        try {
+            value = file->second.next();
+        } catch (const std::runtime_error& e) {
+            fail(varAt, e.what());
+        }
+        if (!value) {
+            ended = true;
+            continue;
+        }
+        symbols_.declare(var, std::make_shared<PovrayValue>(std::move(*value)));
+    }
+    if (ended || file->second.atEnd()) {
+        readFiles_.erase(file);
+        symbols_.undef(id);
     }
 }
 

@@ -96,6 +96,14 @@ int PovrayParser::loadFile(const std::string& path, const PovrayToken* from)
 
 std::string PovrayParser::findInclude(const std::string& name, const PovrayToken& at) const
 {
+    const std::string path = searchFile(name, true);
+    if (path.empty())
+        fail(at, formatString("cannot find include file '%s'", name.c_str()));
+    return path;
+}
+
+std::string PovrayParser::searchFile(const std::string& name, bool orInc) const
+{
     std::vector<std::string> folders;
     if (!fs::path(name).is_absolute()) {
         folders.push_back(files_.empty() ? std::string() : files_.front()->folder);
@@ -107,7 +115,7 @@ std::string PovrayParser::findInclude(const std::string& name, const PovrayToken
         folders.push_back(std::string());
     }
     std::vector<std::string> names{name};
-    if (!fs::path(name).has_extension())
+    if (orInc && !fs::path(name).has_extension())
         names.push_back(name + ".inc");
     std::error_code ec;
     for (const std::string& n : names)
@@ -116,7 +124,7 @@ std::string PovrayParser::findInclude(const std::string& name, const PovrayToken
             if (fs::is_regular_file(candidate, ec))
                 return candidate.string();
         }
-    fail(at, formatString("cannot find include file '%s'", name.c_str()));
+    return std::string();
 }
 
 std::unique_ptr<CsgGroup> PovrayParser::parseFile(const std::string& path)
@@ -244,7 +252,9 @@ void PovrayParser::callMacro(const PovrayMacro& macro, const PovrayToken& at)
             args.push_back(arg);
             if (acceptSymbol(")"))
                 break;
-            expectSymbol(",");
+            // POV-Ray lets the comma between arguments out.
+            if (!acceptSymbol(",") && !arg)
+                expectSymbol(",");
         }
     }
     logic_ = logic;

@@ -9,6 +9,7 @@
 
 #include "csg/csggroup.h"
 #include "povray/povrayoptions.h"
+#include "povray/povraydatafile.h"
 #include "povray/povraysolidquery.h"
 #include "povray/povraysymbols.h"
 #include "povray/povraytoken.h"
@@ -64,6 +65,11 @@ private:
     std::unique_ptr<CsgGroup> run(int file);
     int loadFile(const std::string& path, const PovrayToken* from);
     std::string findInclude(const std::string& name, const PovrayToken& at) const;
+    // The file in the folders searched for includes (also as NAME.inc when
+    // orInc and the name has no extension); empty when there is none.
+    std::string searchFile(const std::string& name, bool orInc) const;
+    // #fopen, #read, #write and #fclose.
+    void fileDirective(const std::string& n);
     // The next token with frames ended, directives carried out and macros
     // called; `directives` false stops before a directive instead (the end
     // of an operand that a directive follows).
@@ -192,6 +198,9 @@ private:
     std::set<std::string> warnedAlready_;
     std::vector<uint32_t> randomStreams_;
     PovraySolidQuery solids_;
+    std::map<std::string, PovrayDataFile> readFiles_; // by identifier, opened for #read
+    std::map<std::string, std::pair<std::string, std::string>> writeFiles_; // identifier: file name, text so far
+    std::map<std::string, std::string> written_; // file name: text, once closed
     int nesting_ = 0;
     long long loopRounds_ = 0; // rounds of all loops so far
     bool logic_ = false; // inside parentheses: comparisons, & | and ?: are operators

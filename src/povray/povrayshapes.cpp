@@ -126,7 +126,10 @@ std::unique_ptr<CsgObject> PovrayParser::parseShapeBody(const PovrayToken& k, bo
         return parseGroup(k, CsgObject::CSG_INTERSECTION);
     if (w == "difference")
         return parseGroup(k, CsgObject::CSG_DIFFERENCE);
-    if (w == "object")
+    // mesh { MESH_IDENTIFIER ... } places a declared mesh again, as object does.
+    if (w == "object" || ((w == "mesh" || w == "mesh2") && peek().kind == PovrayToken::Word &&
+                          !peek().isWord("triangle") && !peek().isWord("smooth_triangle") &&
+                          symbols_.find(peek().text)))
         return parseObjectStatement(k, skipped);
     if (w == "lathe" || w == "sor")
         object = parseLathe(k, w == "sor");

@@ -1,22 +1,28 @@
-// A ray is traced against the boundary faces of the converted solid: each
-// face is a convex polygon, so a hit is a crossing of its plane that lies on
-// the inner side of every edge; the nearest hit wins.
+// Questions about declared objects, answered by their converted solids: the
+// point location of the tree for inside(), the boundary faces for extents and,
+// through a trace index, for rays.
 #include "povray/povraysolidquery.h"
 
 #include <cmath>
 #include <limits>
 
+#include "csg/buildrun.h"
+#include "csg/csggroup.h"
+#include "csg/csgscene.h"
 #include "space/boundaryextraction.h"
 
-const PovraySolidQuery::Solid& PovraySolidQuery::solid(const std::shared_ptr<const CsgObject>& object)
+PovraySolidQuery::Solid& PovraySolidQuery::solid(const std::shared_ptr<const CsgObject>& object)
 {
     const auto found = solids_.find(object.get());
     if (found != solids_.end())
         return found->second;
     Solid s;
     s.keep = object;
-    std::unique_ptr<CsgObject> copy(object->clone());
-    s.tree = copy->build(nullptr);
+    // Built as a scene of its own, so that it is put at a sound size as the
+    // scene's objects are (a thin rod's discs need it).
+    CsgGroup scene(nullptr, CsgObject::CSG_UNION);
+    scene.addObject(std::unique_ptr<CsgObject>(object->clone()));
+    s.tree = buildScene(scene, BuildRun());
     s.faces = collectBoundaryFaces(s.tree);
     return solids_.emplace(object.get(), std::move(s)).first->second;
 }
@@ -32,47 +38,22 @@ PovraySolidQuery::Hit PovraySolidQuery::trace(const std::shared_ptr<const CsgObj
                                               const double dir[3])
 {
     Hit hit;
-    const Solid& s = solid(object);
+    Solid& s = solid(object);
     if (!s.faces)
         return hit;
-    const Vec3d o(start[0], start[1], start[2]);
-    const Vec3d d(dir[0], dir[1], dir[2]);
-    double best = std::numeric_limits<double>::infinity();
-    for (const Face& f : *s.faces) {
-        const auto& v = f->vertices();
-        if (v.size() < 3)
-            continue;
-        Vec3d n;
-        for (size_t i = 0; i < v.size(); ++i) { // Newell's normal
-            const Vec3d a(v[i].position()), b(v[(i + 1) % v.size()].position());
-            n.x += (a.y - b.y) * (a.z + b.z);
-            n.y += (a.z - b.z) * (a.x + b.x);
-            n.z += (a.x - b.x) * (a.y + b.y);
-        }
-        const double denom = dot(n, d);
-        if (denom == 0.0)
-            continue;
-        const double t = dot(n, Vec3d(v[0].position()) - o) / denom;
-        if (!(t > 1e-9) || t >= best)
-            continue;
-        const Vec3d p = o + d * t;
-        bool within = true;
-        for (size_t i = 0; i < v.size() && within; ++i) {
-            const Vec3d a(v[i].position()), b(v[(i + 1) % v.size()].position());
-            within = dot(cross(b - a, p - a), n) >= -1e-12 * dot(n, n);
-        }
-        if (!within)
-            continue;
-        best = t;
-        const Vec3d u = normalize(n);
-        hit.found = true;
-        hit.point[0] = p.x;
-        hit.point[1] = p.y;
-        hit.point[2] = p.z;
-        hit.normal[0] = u.x;
-        hit.normal[1] = u.y;
-        hit.normal[2] = u.z;
-    }
+    if (!s.rays)
+        s.rays = std::make_shared<const PovrayTraceIndex>(s.faces);
+    const PovrayTraceIndex::Hit found =
+        s.rays->nearest(Vec3d(start[0], start[1], start[2]), Vec3d(dir[0], dir[1], dir[2]));
+    if (!found.found)
+        return hit;
+    hit.found = true;
+    hit.point[0] = found.point.x;
+    hit.point[1] = found.point.y;
+    hit.point[2] = found.point.z;
+    hit.normal[0] = found.normal.x;
+    hit.normal[1] = found.normal.y;
+    hit.normal[2] = found.normal.z;
     return hit;
 }
 

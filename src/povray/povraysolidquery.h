@@ -5,6 +5,7 @@
 
 #include "csg/csgobject.h"
 #include "face/facelist.h"
+#include "povray/povraytraceindex.h"
 #include "space/spacenode.h"
 
 // What a scene may ask about a declared object while it is read: whether a
@@ -30,8 +31,9 @@ private:
         std::shared_ptr<const CsgObject> keep; // the key stays valid while cached
         SpaceNodePtr tree;
         FaceList faces;
+        std::shared_ptr<const PovrayTraceIndex> rays; // built at the first trace
     };
-    const Solid& solid(const std::shared_ptr<const CsgObject>& object);
+    Solid& solid(const std::shared_ptr<const CsgObject>& object);
 
     std::map<const CsgObject*, Solid> solids_;
 };

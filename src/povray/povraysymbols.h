@@ -11,13 +11,14 @@
 // open include file and macro call. Lookups search from the innermost scope
 // out; #local writes to the innermost scope, #declare changes the innermost
 // existing binding (in place: a binding shared with a macro parameter changes
-// for both) and otherwise creates a global one.
+// for both) and otherwise creates a global one. Each name keeps its bindings
+// innermost last, so a lookup costs one hash however deep macros recurse.
 class PovraySymbols {
 public:
     PovraySymbols() : scopes_(1) {}
 
     void push() { scopes_.emplace_back(); }
-    void pop() { scopes_.pop_back(); }
+    void pop();
     size_t depth() const { return scopes_.size(); }
 
     // Null when the name is not defined.
@@ -31,6 +32,18 @@ public:
     bool undef(const std::string& name);
 
 private:
-    using Scope = std::unordered_map<std::string, std::shared_ptr<PovrayValue>>;
-    std::vector<Scope> scopes_;
+    struct Binding {
+        size_t depth; // 1 is the global scope
+        std::shared_ptr<PovrayValue> value;
+    };
+    using Bindings = std::vector<Binding>; // by depth, innermost last
+    using Index = std::unordered_map<std::string, Bindings>;
+
+    // Elements of an unordered_map stay where they are when it grows.
+    using Entry = Index::value_type*;
+    void bind(Entry entry, size_t depth, std::shared_ptr<PovrayValue> value);
+
+    Index names_;
+    // Per scope, the names bound in it (a name may repeat after an #undef).
+    std::vector<std::vector<Entry>> scopes_;
 };

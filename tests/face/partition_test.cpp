@@ -355,6 +355,47 @@ TEST(Partition, SplitByItsOwnPlaneFails)
     EXPECT_TRUE(q.opposite().isNull());
 }
 
+// A face shrunk to a point, or a sliver along the cutting line, lies in the
+// cutting plane within tolerance though its own plane crosses it. Such a face
+// is kept, on the side its corners lean to, instead of failing the split.
+TEST(Partition, DegenerateFaceInTheCuttingPlaneGoesToTheSideItLeansTo)
+{
+    const Plane cut(1, 0, 0, -1); // x = 1
+    struct Case {
+        const char* name;
+        std::vector<Vertex> corners;
+        bool negative;
+    } cases[] = {
+        {"point on the plane", {Vertex(Vec3(1, 0.5f, 0)), Vertex(Vec3(1, 0.5f, 0)), Vertex(Vec3(1, 0.5f, 0))}, false},
+        {"sliver leaning behind",
+         {Vertex(Vec3(1 - 2e-6f, 0, 0)), Vertex(Vec3(1 - 1e-6f, 1, 0)), Vertex(Vec3(1 - 3e-6f, 0.5f, 0))},
+         true},
+        {"sliver leaning in front",
+         {Vertex(Vec3(1 + 2e-6f, 0, 0)), Vertex(Vec3(1 + 1e-6f, 1, 0)), Vertex(Vec3(1 + 3e-6f, 0.5f, 0))},
+         false},
+    };
+    for (const Case& c : cases) {
+        for (const bool parallel : {true, false}) {
+            const Face square = squareAt(0, parallel, 0, 2);
+            const Face degenerate = Face::make(0, c.corners, parallel ? Z0 : Z0.opposite());
+            const FaceList list = listHandle({square, degenerate});
+            const Partition p = parallel ? Partition(Plane(), list) : Partition(Plane(), FaceList(), list);
+            Partition negative, positive;
+            ASSERT_NO_THROW(p.split(cut, negative, positive)) << c.name;
+            const FaceList& behind = parallel ? negative.parallel() : negative.opposite();
+            const FaceList& inFront = parallel ? positive.parallel() : positive.opposite();
+            ASSERT_TRUE(behind.hasFaces() && inFront.hasFaces()) << c.name;
+            // The square is cut in two; the degenerate face joins one half.
+            EXPECT_EQ(behind->size() + inFront->size(), 3u) << c.name;
+            const FaceList& joined = c.negative ? behind : inFront;
+            EXPECT_EQ(joined->size(), 2u) << c.name << (parallel ? " parallel" : " opposite");
+            EXPECT_TRUE(std::any_of(joined->begin(), joined->end(),
+                                    [&](const Face& f) { return f.get() == degenerate.get(); }))
+                << c.name;
+        }
+    }
+}
+
 TEST(Partition, SplitMutualCutsTheOtherFirst)
 {
     const Partition floor(Plane(), listHandle({face({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}})}));

@@ -347,3 +347,22 @@ TEST(RevolutionFaces, CapsAndDegenerateArguments)
         EXPECT_TRUE(out.empty()) << c.name;
     }
 }
+
+// The check without a face says what making the face finds.
+TEST(PrimitiveFaces, DiscTakesAPlaneAsDiscFaceDoes)
+{
+    int refused = 0;
+    for (const int segments : {3, 16, 32, 1024})
+        for (const double radius : {1.0, 0.1, 0.03, 0.012, 0.011, 0.005, 1e-3, 1e-4}) {
+            bool made = true;
+            try {
+                discFace(0, radius, segments, 0.0, true);
+            } catch (const std::runtime_error&) {
+                made = false;
+            }
+            EXPECT_EQ(discTakesAPlane(radius, segments), made) << radius << " " << segments;
+            refused += made ? 0 : 1;
+        }
+    EXPECT_GT(refused, 4); // both answers occur
+    EXPECT_TRUE(discTakesAPlane(1e-9, 2)); // too few segments make no polygon at all
+}

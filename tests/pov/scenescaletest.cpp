@@ -131,6 +131,12 @@ TEST(SceneScale, SmallSolidsInFineUnitsConvert)
         {"union { box { <0,0,0>, <2,2,2> } sphere { <3,3,3>, 0.012 } }", 8 + 4.0 / 3 * M_PI * 0.012 * 0.012 * 0.012},
         {"difference { box { <0,0,0>, <1,1,1> } box { <0.5,0.5,0.5>, <0.502,0.502,2> } }", 1 - 0.002 * 0.002 * 0.5},
         {"box { <4990,0,-5000>, <5010,20,-4980> }", 8000},
+        // Long and thin: sized by their length, the discs were too small to
+        // take a plane from; they are made at their radius instead.
+        {"cylinder { <0,0,0>, <0,1,0>, 0.01 }", M_PI * 1e-4},
+        {"cone { <0,0,0>, 0.01, <0,2,0>, 0.005 }", M_PI * 2 / 3 * (1e-4 + 5e-5 + 2.5e-5)},
+        {"union { box { <0,0,0>, <100,1,1> } cylinder { <0,2,0>, <100,2,0>, 0.05 } }", 100 + M_PI * 0.0025 * 100},
+        {"union { box { <0,0,0>, <1000,1,1> } cylinder { <0,2,0>, <1000,2,0>, 0.5 } }", 1000 + M_PI * 0.25 * 1000},
     };
     for (const auto& c : cases) {
         const auto mesh = convertScene(c.scene);

@@ -58,6 +58,18 @@ TEST(PovrayDirectives, MacrosHaveParametersAndLocalScope)
         {"#macro Pick(A) #if (A) 1 #else 2 #end #end #macro Use() #local V = Pick(0) #debug str(V, 0, 0) #end Use()",
          "2"},
         {"#macro Three() <1, 2, 3> #end #debug vstr(3, Three() * 2, \",\", 0, 0)", "2,4,6"},
+        // The comma between arguments may be left out, as POV-Ray reads it.
+        {"#macro M(A, B) #debug str(B, 0, 0) #end M(1 5) M(sphere { 0, 1 } 6) M(\"s\" 7)", "567"},
+        {"#macro M(A, B) #debug vstr(3, B, \",\", 0, 0) #end M(sphere { 0, 1 } -y)", "-0,-1,-0"},
+        // Each level of a recursion has its own local; the global is back afterwards.
+        {"#declare A = 1; #macro R(N) #local A = N; #if (N > 0) R(N - 1) #end #debug str(A, 0, 0) #end R(3) "
+         "#debug str(A, 0, 0)",
+         "01231"},
+        // #undef removes the innermost binding only; a #declare after it
+        // creates a global one. (POV-Ray 3.7 printed the same.)
+        {"#declare A = 1; #macro M() #local A = 2; #undef A #debug str(A, 0, 0) #end M() #debug str(A, 0, 0)", "11"},
+        {"#macro M() #local B = 5; #undef B #declare B = 6; #end M() #debug str(B, 0, 0)", "6"},
+        {"#macro M(D) #if (D > 0) M(D - 1) #else #declare G = 9; #end #end M(40) #debug str(G, 0, 0)", "9"},
         {"#macro Loop(N) #local I = 0; #while (I < N) #debug str(I, 0, 0) #local I = I + 1; #end #end Loop(3)",
          "012"},
     };
@@ -118,7 +130,7 @@ TEST(PovrayDirectives, RunawaysAndMistakesGiveClearErrors)
         {"#macro M() #end M(1)", "test.pov:1:17: macro 'M' takes 0 arguments, 1 given"},
         {"#include \"no-such-file.inc\"", "test.pov:1:1: cannot find include file 'no-such-file.inc'"},
         {"#for (I, 0, 1, 0) #end", "test.pov:1:1: the #for step must be a non-zero number"},
-        {"#fopen F \"x.txt\" read", "test.pov:1:1: #fopen for reading is not supported"},
+        {"#fopen F \"x.txt\" read", "test.pov:1:10: cannot open 'x.txt' for reading"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(c.scene), c.message) << c.scene;

@@ -115,10 +115,32 @@ TEST(PovrayExpressions, RandomNumbersFollowPovRay)
               "0.0000028743 0.4665636845");
     EXPECT_EQ(messagesOf("#declare S = seed(-5.7); #debug concat(str(rand(S),0,10), \" \", str(rand(S),0,10))"),
               "0.8900528701 0.3637761160");
+    // The 1000th draw, as POV-Ray 3.7 printed it: the whole state carries on.
+    const struct {
+        const char* seed;
+        const char* draw1000;
+    } far[] = {{"1", "0.056658311"}, {"42", "0.512510852"}, {"-7", "0.796979767"}, {"2147483647", "0.241738675"}};
+    for (const auto& c : far)
+        EXPECT_EQ(messagesOf(std::string("#declare S = seed(") + c.seed +
+                             "); #for (I, 1, 999) #declare X = rand(S); #end #debug str(rand(S),0,9)"),
+                  c.draw1000)
+            << c.seed;
     // Streams are independent.
     EXPECT_EQ(messagesOf("#declare A = seed(123); #declare B = seed(0); #declare X = rand(B);"
                          "#debug str(rand(A),0,10)"),
               "0.9047729822");
+}
+
+// A thin object asked about is put at a sound size as the scene's objects
+// are; its extents, inside and trace then answer as POV-Ray 3.7 did.
+TEST(PovrayExpressions, QueriesOfThinSolids)
+{
+    EXPECT_EQ(messagesOf("#declare C = cylinder { 0, y, 0.01 }\n"
+                         "#debug vstr(3, max_extent(C), \",\", 0, 4)\n"
+                         "#debug concat(\" \", str(inside(C, <0.005, 0.5, 0>), 0, 0), str(inside(C, <0.02, 0.5, 0>), 0, 0))\n"
+                         "#local N = <0, 0, 0>;\n"
+                         "#debug concat(\" \", vstr(3, trace(C, <1, 0.5, 0>, -x, N), \",\", 0, 4))"),
+              "0.0100,1.0000,0.0100 10 0.0100,0.5000,0.0000");
 }
 
 TEST(PovrayExpressions, UserFunctionsAndQueriesOfSolids)

@@ -109,3 +109,42 @@ TEST(PovrayIncludes, FixtureScenesConvert)
 }
 
 } // namespace
+
+// #read takes strings, floats and vectors in order from a file found as
+// includes are; once the last value is read the file's identifier goes
+// undefined (POV-Ray 3.7 printed the same). Files the scene writes stay in
+// memory and can be read back, also after an append.
+TEST(PovrayIncludes, FilesReadAndWritten)
+{
+    PovrayOptions options;
+    options.includePaths = {DATA + "/lib"};
+    EXPECT_EQ(povraytest::messagesOf("#fopen F \"values.txt\" read\n"
+                                     "#read (F, S, A, V)\n"
+                                     "#debug concat(S, \"|\", str(A, 0, 1), \"|\", vstr(3, V, \",\", 0, 0))\n"
+                                     "#declare N = 0;\n"
+                                     "#while (defined(F)) #read (F, X) #declare N = N + 1; #end\n"
+                                     "#debug concat(\"|\", str(N, 0, 0), \"|\", str(X, 0, 0))",
+                                     options),
+              "two words|-15.0|1,2,3|1|4");
+    EXPECT_EQ(povraytest::messagesOf("#fopen W \"out.txt\" write\n"
+                                     "#write (W, \"\\\"s\\\",\", 2.5, \",\", <1, 2>, \"\\n\")\n"
+                                     "#fclose W\n"
+                                     "#fopen W \"out.txt\" append #write (W, 7) #fclose W\n"
+                                     "#fopen R \"out.txt\" read\n"
+                                     "#read (R, S, A, V, B)\n"
+                                     "#debug concat(S, str(A, 0, 1), vstr(2, V, \",\", 0, 0), str(B, 0, 0))\n"
+                                     "#ifndef (R) #debug \" closed\" #end"),
+              "s2.51,27 closed");
+    EXPECT_FALSE(std::filesystem::exists("out.txt")); // nothing went to disk
+    const struct {
+        const char* scene;
+        const char* error;
+    } mistakes[] = {
+        {"#fopen F \"missing.txt\" read", "test.pov:1:10: cannot open 'missing.txt' for reading"},
+        {"#fopen F \"values.txt\" read #read (F, A) #read (F, B) #read (F, C) #read (F, D) #read (F, E)",
+         "test.pov:1:87: 'F' is not a file opened for reading"},
+        {"#fopen F \"o.txt\" write #write (G, 1)", "test.pov:1:32: 'G' is not a file opened for writing"},
+    };
+    for (const auto& m : mistakes)
+        EXPECT_EQ(povraytest::errorOf(m.scene, options), m.error) << m.scene;
+}

@@ -58,6 +58,11 @@ TEST(PovrayShapes, VolumesOfTheShapes)
         {"box { -1, 1 clipped_by { plane { z, 0.5 } } }", 6.0, 1e-5},
         // Cut by the plane's large support square: single precision at its scale.
         {"box { -1, 1 clipped_by { plane { z, 0.5 } } translate 10 * z }", 6.0, 2e-4},
+        // A hexagonal pyramid of apothem 30 and height 55 out of seven planes:
+        // the support squares' pieces shrink to a point at the apex.
+        {"intersection { #for (I, 0, 5) plane { x, 0 rotate z * degrees(atan2(30 / 55, 1)) translate 30 * x "
+         "rotate 60 * I * y } #end plane { y, 0 inverse } }",
+         6 * 900 / std::sqrt(3.0) * 55 / 3, 1e-4},
         // A plane alone is the half-space within the support box.
         {"plane { y, 0 }", 2000.0 * 2000.0 * 1000.0, 1e-4},
     };
@@ -140,6 +145,22 @@ TEST(PovrayShapes, MeshesAreSolidsWhenClosed)
     EXPECT_TRUE(inside(s, 5.1, 0.1, 0.1));
     EXPECT_NE(messages.find("warning: test.pov:3:1: mesh is not closed; it is left out"), std::string::npos)
         << messages;
+}
+
+// mesh { MESH_IDENTIFIER modifiers } places a declared mesh again, as POV-Ray
+// reads it (a scene's camera_mesh is used so).
+TEST(PovrayShapes, DeclaredMeshesArePlacedAgainByMesh)
+{
+    const geometrycheck::Surface s = surfaceOf(
+        "#declare M = mesh { triangle { 0, x, y } triangle { 0, y, z } triangle { 0, z, x } triangle { x, y, z } }\n"
+        "mesh { M translate 2 * x }\n"
+        "#declare N = mesh { M }\n"
+        "mesh2 { N scale 2 translate -4 * x }\n");
+    EXPECT_NEAR(volume(s), 1.0 / 6.0 + 8.0 / 6.0, 1e-5);
+    EXPECT_TRUE(inside(s, 2.1, 0.1, 0.1));
+    EXPECT_TRUE(inside(s, -3.8, 0.2, 0.2));
+    EXPECT_FALSE(inside(s, 0.1, 0.1, 0.1)); // the declaration alone places nothing
+    EXPECT_EQ(povraytest::errorOf("#declare F = 1; mesh { F }"), "test.pov:1:24: 'F' is a float, not an object");
 }
 
 TEST(PovrayShapes, UnconvertibleShapesWarnAndTheRestIsConverted)

@@ -15,33 +15,20 @@
 #include <tuple>
 #include <utility>
 
+#include "clean/disjointsets.h"
 #include "clean/planeprojection.h"
 #include "math/mathutil.h"
 
 namespace {
+
+using disjointsets::findRoot;
+using disjointsets::unite;
 
 struct HalfEdge {
     std::int32_t from;
     std::int32_t to;
     std::int32_t polygon;
 };
-
-std::int32_t findRoot(std::vector<std::int32_t>& parent, std::int32_t i)
-{
-    while (parent[i] != i) {
-        parent[i] = parent[parent[i]];
-        i = parent[i];
-    }
-    return i;
-}
-
-void unite(std::vector<std::int32_t>& parent, std::int32_t a, std::int32_t b)
-{
-    a = findRoot(parent, a);
-    b = findRoot(parent, b);
-    if (a != b)
-        parent[std::max(a, b)] = std::min(a, b);
-}
 
 // Clockwise turn from the reversed incoming direction to the outgoing one, in
 // (0, 2 pi]: going straight back counts as a full turn.

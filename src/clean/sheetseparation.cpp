@@ -14,30 +14,18 @@
 #include <numeric>
 #include <tuple>
 
+#include "clean/disjointsets.h"
+
 namespace {
+
+using disjointsets::findRoot;
+using disjointsets::unite;
 
 struct Edge {
     std::int32_t from;
     std::int32_t to;
     std::int32_t id; // 3 * triangle + corner of `from`
 };
-
-std::int32_t findRoot(std::vector<std::int32_t>& parent, std::int32_t i)
-{
-    while (parent[i] != i) {
-        parent[i] = parent[parent[i]];
-        i = parent[i];
-    }
-    return i;
-}
-
-void unite(std::vector<std::int32_t>& parent, std::int32_t a, std::int32_t b)
-{
-    a = findRoot(parent, a);
-    b = findRoot(parent, b);
-    if (a != b)
-        parent[std::max(a, b)] = std::min(a, b);
-}
 
 // Half-edge e runs from corner e to corner next(e) of its triangle.
 std::int32_t nextCorner(std::int32_t e)

@@ -135,7 +135,7 @@ PovrayTraceIndex::Hit PovrayTraceIndex::nearest(const Vec3d& start, const Vec3d&
             const bool leftNear = tl <= tr;
             for (const auto& [t, child] : {leftNear ? std::pair(tr, node.right) : std::pair(tl, node.first),
                                            leftNear ? std::pair(tl, node.first) : std::pair(tr, node.right)})
-                if (t <= best)
+                if (t <= best && t != std::numeric_limits<double>::infinity()) // a missed box is infinitely far
                     stack.push_back(child);
             continue;
         }

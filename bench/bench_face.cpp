@@ -1,5 +1,6 @@
 // Hot paths of the face layer: classifying and cutting one polygon, and the
-// four-way split of a list of a thousand faces.
+// four-way split of a list of a thousand faces and of forty thousand (split
+// in blocks on the pool's threads).
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,14 @@ FaceList sphere1000()
     return list;
 }
 
+// 200 x 200 = 40000 faces of a sphere of radius 1.
+FaceList sphere40000()
+{
+    FaceList list = FaceList::make();
+    sphereFaces(0, list.edit(), 1.0, 200, 200, true);
+    return list;
+}
+
 const Plane ACROSS(1, 0, 0, -0.1f); // cuts the disc and the sphere
 const Plane BESIDE(1, 0, 0, -5.0f); // misses both
 
@@ -32,6 +41,14 @@ void BM_FaceClassify(benchmark::State& state)
         benchmark::DoNotOptimize(f->classify(ACROSS));
 }
 BENCHMARK(BM_FaceClassify);
+
+void BM_FaceClassifyMiss(benchmark::State& state)
+{
+    const Face f = disc();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f->classify(BESIDE));
+}
+BENCHMARK(BM_FaceClassifyMiss);
 
 void BM_FacePlaneside(benchmark::State& state)
 {
@@ -65,9 +82,8 @@ void BM_FaceSplitMiss(benchmark::State& state)
 }
 BENCHMARK(BM_FaceSplitMiss);
 
-void splitList(benchmark::State& state, const Plane& plane)
+void splitList(benchmark::State& state, const Plane& plane, const FaceList& list)
 {
-    const FaceList list = sphere1000();
     FaceListImpl negative, positive, parallel, opposite;
     int cut = 0;
     for (auto _ : state) {
@@ -80,14 +96,26 @@ void splitList(benchmark::State& state, const Plane& plane)
 
 void BM_SplitByPlane1000(benchmark::State& state)
 {
-    splitList(state, ACROSS);
+    splitList(state, ACROSS, sphere1000());
 }
 BENCHMARK(BM_SplitByPlane1000);
 
 void BM_SplitByPlane1000Miss(benchmark::State& state)
 {
-    splitList(state, BESIDE);
+    splitList(state, BESIDE, sphere1000());
 }
 BENCHMARK(BM_SplitByPlane1000Miss);
+
+void BM_SplitByPlane40000(benchmark::State& state)
+{
+    splitList(state, ACROSS, sphere40000());
+}
+BENCHMARK(BM_SplitByPlane40000)->UseRealTime();
+
+void BM_SplitByPlane40000Miss(benchmark::State& state)
+{
+    splitList(state, BESIDE, sphere40000());
+}
+BENCHMARK(BM_SplitByPlane40000Miss)->UseRealTime();
 
 } // namespace

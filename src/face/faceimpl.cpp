@@ -55,7 +55,7 @@ FaceImpl::FaceImpl(int faceid, std::vector<Vertex> vertices, const Plane& plane)
 
 FaceImpl::FaceImpl(const FaceImpl& other)
     : plane_(other.plane_), faceid_(other.faceid_), weight_(other.weight_.load(std::memory_order_relaxed)),
-      vertices_(other.vertices_)
+      ball_(other.ball_), vertices_(other.vertices_)
 {
     ObjectCounts::created(faceCounter());
 }
@@ -75,6 +75,7 @@ void FaceImpl::addVertex(const Vertex& vertex)
     assertUnshared("FaceImpl::addVertex() : face is shared");
     vertices_.push_back(vertex);
     weight_.store(UNKNOWN_WEIGHT, std::memory_order_relaxed);
+    ball_.forget();
     if (vertices_.size() == 3)
         plane_.set(vertices_[0].position(), vertices_[1].position(), vertices_[2].position());
 }
@@ -141,6 +142,11 @@ Bounds FaceImpl::bounds() const
 
 Classification FaceImpl::classify(const Plane& plane) const
 {
+    switch (ball_.side(plane, vertices_)) {
+    case 1: return CLASS_POSITIVE;
+    case -1: return CLASS_NEGATIVE;
+    default: break;
+    }
     bool negative = false;
     bool positive = false;
     for (const Vertex& v : vertices_) {
@@ -302,6 +308,7 @@ void FaceImpl::transform(const MatrixPair& pair)
         std::reverse(vertices_.begin(), vertices_.end());
     plane_ = plane;
     weight_.store(UNKNOWN_WEIGHT, std::memory_order_relaxed);
+    ball_.forget();
 }
 
 bool FaceImpl::containsPoint(const Vec3& p) const

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "face/faceball.h"
 #include "face/sharedhandle.h"
 #include "face/triangle.h"
 #include "math/bounds.h"
@@ -121,6 +122,7 @@ private:
     // areaWeight once known, else NaN; any thread may fill it in, always
     // with the same value.
     mutable std::atomic<float> weight_;
+    FaceBall ball_;
     std::vector<Vertex> vertices_;
 };
 

@@ -45,6 +45,9 @@ public:
     void assign(const FaceListImpl& first, const FaceListImpl& second);
     void clear() { faces_.clear(); }
     void reserve(std::size_t n) { faces_.reserve(n); }
+    // Moves every face of other (unshared) to the end of this list, in order;
+    // other is left empty.
+    void takeAll(FaceListImpl& other);
 
     // ---- access ----
     std::size_t size() const { return faces_.size(); }

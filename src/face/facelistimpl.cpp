@@ -49,6 +49,14 @@ int FaceListImpl::add(Face&& face)
     return static_cast<int>(faces_.size()) - 1;
 }
 
+void FaceListImpl::takeAll(FaceListImpl& other)
+{
+    FF_ASSERT(other.refcount_.unshared(), "FaceListImpl::takeAll() : list is shared");
+    for (Face& f : other.faces_)
+        faces_.push_back(std::move(f));
+    other.faces_.clear();
+}
+
 void FaceListImpl::appendValid(const FaceListImpl& other)
 {
     // Appending a list to itself walks only the entries it had before.

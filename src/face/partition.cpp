@@ -6,15 +6,28 @@
 // opposite list by the direction of its normal. A partition is cut by another
 // plane by splitting its two lists the same way; that plane may not be the
 // partition's own, and a degenerate face found lying in it goes to the side
-// its corners lean to.
+// its corners lean to. A long list is split in blocks on the pool's threads
+// and the blocks' lists are joined in order, so the four lists come out as
+// the loop over the whole list makes them.
 
 #include "face/partition.h"
 
 #include <cmath>
+#include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include "util/assertion.h"
+#include "util/parallelwork.h"
 
 namespace {
+
+// Lists this long are split in blocks of BLOCK_FACES on several threads; a
+// tree construction splits its remaining faces at every level.
+constexpr std::size_t PARALLEL_SPLIT_FACES = 8192;
+constexpr std::size_t BLOCK_FACES = 2048;
+constexpr long PREFETCH_AHEAD = 8;
 
 // The loop of both splits; `keep` hands on a face that goes whole into one
 // of the lists, copying or moving its handle.
@@ -24,7 +37,16 @@ int splitFaces(Source& source, const Plane& plane, FaceListImpl& negative, FaceL
 {
     const Vec3 normal = plane.normal();
     int cut = 0;
-    for (auto& f : source) {
+    const auto end = source.end();
+    for (auto it = source.begin(); it != end; ++it) {
+        // The faces lie anywhere in memory and the loop reads little of
+        // each: fetching a few ahead keeps it from waiting on every one.
+        if (end - it > PREFETCH_AHEAD) {
+            const char* ahead = reinterpret_cast<const char*>((it + PREFETCH_AHEAD)->get());
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 63);
+        }
+        auto& f = *it;
         Face behind;
         Face inFront;
         switch (routeFace(f, plane, normal, behind, inFront)) {
@@ -83,6 +105,58 @@ FaceList withLeadingPlane(const FaceList& list, const Plane& expected)
     return out;
 }
 
+// splitFaces over blocks of the source at once, the blocks' lists appended in
+// block order.
+template <class Source, class Keep>
+int splitFacesInBlocks(Source& source, const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
+                       FaceListImpl& parallel, FaceListImpl& opposite, Keep&& keep)
+{
+    struct Block {
+        FaceListImpl lists[4];
+        int cut = 0;
+    };
+    const std::size_t n = source.size();
+    std::vector<Block> blocks((n + BLOCK_FACES - 1) / BLOCK_FACES);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, blocks.size(), 1),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                          for (std::size_t b = range.begin(); b != range.end(); ++b) {
+                              const std::size_t begin = b * BLOCK_FACES;
+                              const std::size_t end = std::min(n, begin + BLOCK_FACES);
+                              struct Span {
+                                  decltype(source.begin()) first, last;
+                                  auto begin() const { return first; }
+                                  auto end() const { return last; }
+                              } span{source.begin() + begin, source.begin() + end};
+                              Block& block = blocks[b];
+                              block.cut = splitFaces(span, plane, block.lists[0], block.lists[1], block.lists[2],
+                                                     block.lists[3], keep);
+                          }
+                      });
+    FaceListImpl* outputs[4] = {&negative, &positive, &parallel, &opposite};
+    int cut = 0;
+    for (int k = 0; k < 4; ++k) {
+        std::size_t total = 0;
+        for (const Block& block : blocks)
+            total += block.lists[k].size();
+        outputs[k]->reserve(total);
+    }
+    for (Block& block : blocks) {
+        cut += block.cut;
+        for (int k = 0; k < 4; ++k)
+            outputs[k]->takeAll(block.lists[k]);
+    }
+    return cut;
+}
+
+template <class Source, class Keep>
+int splitAll(Source& source, const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
+             FaceListImpl& parallel, FaceListImpl& opposite, Keep&& keep)
+{
+    if (source.size() >= PARALLEL_SPLIT_FACES && parallelWorkAllowed())
+        return splitFacesInBlocks(source, plane, negative, positive, parallel, opposite, keep);
+    return splitFaces(source, plane, negative, positive, parallel, opposite, keep);
+}
+
 } // namespace
 
 int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
@@ -100,8 +174,8 @@ int FaceListImpl::splitByPlane(const Plane& plane, FaceListImpl& negative, FaceL
     positive.clear();
     parallel.clear();
     opposite.clear();
-    return splitFaces(*source, plane, negative, positive, parallel, opposite,
-                      [](FaceListImpl& to, const Face& f) { to.add(f); });
+    return splitAll(*source, plane, negative, positive, parallel, opposite,
+                    [](FaceListImpl& to, const Face& f) { to.add(f); });
 }
 
 int FaceListImpl::splitByPlaneTaking(const Plane& plane, FaceListImpl& negative, FaceListImpl& positive,
@@ -112,8 +186,8 @@ int FaceListImpl::splitByPlaneTaking(const Plane& plane, FaceListImpl& negative,
     positive.clear();
     parallel.clear();
     opposite.clear();
-    return splitFaces(faces_, plane, negative, positive, parallel, opposite,
-                      [](FaceListImpl& to, Face& f) { to.add(std::move(f)); });
+    return splitAll(faces_, plane, negative, positive, parallel, opposite,
+                    [](FaceListImpl& to, Face& f) { to.add(std::move(f)); });
 }
 
 FaceRoute routeFace(const Face& f, const Plane& plane, const Vec3& normal, Face& behind, Face& inFront)

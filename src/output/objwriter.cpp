@@ -2,21 +2,31 @@
 // in pool order (coordinates as "%.6f" of the float widened to double) and one
 // "f" line per polygon, skipping a corner that repeats the position of the
 // corner before it. Text is assembled in a buffer and handed to the stream in
-// large pieces.
+// large pieces. Long runs of values or faces are formatted in blocks on the
+// pool's threads, a wave of blocks at a time, and written in block order, so
+// the file is the same for any thread count.
 
 #include "output/objwriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ostream>
 #include <span>
 #include <system_error>
 
+#include <tbb/parallel_for.h>
+
 #include "output/outputfile.h"
+#include "util/parallelwork.h"
 
 namespace {
 
 constexpr std::size_t FLUSH_SIZE = 1 << 16;
+// Runs this long are formatted in blocks of BLOCK_ITEMS, WAVE_BLOCKS at a time.
+constexpr std::size_t PARALLEL_ITEMS = 1 << 15;
+constexpr std::size_t BLOCK_ITEMS = 1 << 12;
+constexpr std::size_t WAVE_BLOCKS = 64;
 
 void appendFixed(std::string& text, float value)
 {
@@ -87,20 +97,48 @@ void flushIfFull(std::string& text, std::ostream& out)
     }
 }
 
+// Appends item 0 .. count-1 by appendItem(text, i), in order.
+template <class AppendItem>
+void appendItems(std::string& text, std::ostream& out, std::size_t count, AppendItem&& appendItem)
+{
+    if (count < PARALLEL_ITEMS || !parallelWorkAllowed()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            appendItem(text, i);
+            flushIfFull(text, out);
+        }
+        return;
+    }
+    std::vector<std::string> blocks(WAVE_BLOCKS);
+    for (std::size_t wave = 0; wave < count; wave += WAVE_BLOCKS * BLOCK_ITEMS) {
+        const std::size_t blocksHere = std::min(WAVE_BLOCKS, (count - wave + BLOCK_ITEMS - 1) / BLOCK_ITEMS);
+        tbb::parallel_for(std::size_t(0), blocksHere, [&](std::size_t b) {
+            std::string& block = blocks[b];
+            block.clear();
+            const std::size_t begin = wave + b * BLOCK_ITEMS;
+            const std::size_t end = std::min(count, begin + BLOCK_ITEMS);
+            for (std::size_t i = begin; i < end; ++i)
+                appendItem(block, i);
+        });
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+        for (std::size_t b = 0; b < blocksHere; ++b)
+            out.write(blocks[b].data(), static_cast<std::streamsize>(blocks[b].size()));
+    }
+}
+
 template <std::size_t K>
 void appendValues(std::string& text, std::ostream& out, const char* label, const char* end,
                   const std::vector<std::array<float, K>>& values)
 {
-    for (const auto& value : values) {
-        text += label;
+    appendItems(text, out, values.size(), [&](std::string& to, std::size_t v) {
+        to += label;
         for (std::size_t i = 0; i < K; ++i) {
             if (i != 0)
-                text += ' ';
-            appendFixed(text, value[i]);
+                to += ' ';
+            appendFixed(to, values[v][i]);
         }
-        text += end;
-        flushIfFull(text, out);
-    }
+        to += end;
+    });
 }
 
 } // namespace
@@ -130,10 +168,8 @@ void writeObjGroup(std::ostream& out, const IndexedMesh& mesh, const std::string
         appendValues(text, out, "vt ", " \n", mesh.texcoords);
     text += '\n';
     const std::size_t count = mesh.polygonCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        appendFaceLine(text, options, mesh.polygon(i));
-        flushIfFull(text, out);
-    }
+    appendItems(text, out, count,
+                [&](std::string& to, std::size_t i) { appendFaceLine(to, options, mesh.polygon(i)); });
     text += "# ";
     appendInt(text, static_cast<long long>(count));
     text += " faces\n\n";

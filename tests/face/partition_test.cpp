@@ -9,6 +9,7 @@
 #include "face/facetestutil.h"
 #include "face/partition.h"
 #include "face/primitivefaces.h"
+#include "util/parallelwork.h"
 
 using facetest::face;
 using facetest::listOf;
@@ -426,4 +427,77 @@ TEST(PartitionSide, SwapAndCodes)
     EXPECT_EQ(static_cast<int>(REL_CROSSING), 6);
     EXPECT_EQ(static_cast<int>(REL_NEGATIVE_POSITIVE), 3);
     EXPECT_EQ(static_cast<int>(CLASS_EMPTY), 4);
+}
+
+namespace {
+
+// A long list of every kind of face for a split by z = 0: squares above and
+// below, squares cut by it, and squares in it facing up and down, mixed.
+FaceListImpl longMixedList(int n)
+{
+    FaceListImpl list;
+    for (int i = 0; i < n; ++i) {
+        const float x = float(i % 97);
+        switch (i % 5) {
+        case 0: list.add(squareAt(1.0f + float(i % 7), true, x, x + 1)); break;
+        case 1: list.add(squareAt(-1.0f - float(i % 3), i % 2 == 0, x, x + 1)); break;
+        case 2: list.add(face({{x, 0, -1}, {x + 1, 0, -1}, {x + 1, 0, 1}, {x, 0, 1}})); break;
+        case 3: list.add(squareAt(0.0f, true, x, x + 1)); break;
+        default: list.add(squareAt(0.0f, false, x, x + 1)); break;
+        }
+    }
+    return list;
+}
+
+struct FourLists {
+    FaceListImpl negative, positive, parallel, opposite;
+    int cut = 0;
+};
+
+// Whole faces must be the very same objects, cut ones equal pieces, in order.
+void expectSameLists(const FaceListImpl& a, const FaceListImpl& b, bool sameObjects)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_TRUE(facetest::samePositions(facetest::positions(*a[i]), facetest::positions(*b[i]))) << i;
+        if (sameObjects) {
+            ASSERT_EQ(a[i].get(), b[i].get()) << i;
+        }
+    }
+}
+
+} // namespace
+
+// A list long enough to be split in blocks on several threads gives the same
+// four lists, in the same order, as the split on one thread.
+TEST(SplitByPlane, LongListsSplitInBlocksAsOnOneThread)
+{
+    const Plane z0(0, 0, 1, 0);
+    for (const int n : {8191, 8192, 20000, 2048 * 7 + 5}) {
+        const FaceListImpl list = longMixedList(n);
+        FourLists one;
+        FourLists all;
+        {
+            const ThreadLimit single(1);
+            one.cut = list.splitByPlane(z0, one.negative, one.positive, one.parallel, one.opposite);
+        }
+        all.cut = list.splitByPlane(z0, all.negative, all.positive, all.parallel, all.opposite);
+        EXPECT_EQ(one.cut, all.cut);
+        EXPECT_EQ(one.cut, (n + 2) / 5);
+        expectSameLists(one.negative, all.negative, false);
+        expectSameLists(one.positive, all.positive, false);
+        expectSameLists(one.parallel, all.parallel, true);
+        expectSameLists(one.opposite, all.opposite, true);
+        EXPECT_EQ(one.parallel.size() + one.opposite.size(), std::size_t(2 * n / 5 + (n % 5 > 3 ? 1 : 0)));
+
+        // The taking split moves the same faces into the same places.
+        FaceListImpl taken(list);
+        FourLists moved;
+        moved.cut = taken.splitByPlaneTaking(z0, moved.negative, moved.positive, moved.parallel, moved.opposite);
+        EXPECT_EQ(moved.cut, one.cut);
+        expectSameLists(one.negative, moved.negative, false);
+        expectSameLists(one.positive, moved.positive, false);
+        expectSameLists(one.parallel, moved.parallel, true);
+        expectSameLists(one.opposite, moved.opposite, true);
+    }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <numbers>
 #include <stdexcept>
 
@@ -145,4 +147,34 @@ TEST(ConvexMeshSplit, ALaterFaceMustBeBetterByMoreThanTheTolerance)
         const Plane chosen = split.getSplitter(listOf({first, second}), 0);
         EXPECT_EQ(chosen.a, c.secondWins ? second->plane().a : first->plane().a) << c.second;
     }
+}
+
+// A list long enough to be scanned in blocks on several threads keeps the
+// rule of the single pass: the largest weight, the earliest face on a tie,
+// also when the tied faces lie in different blocks, and the first face when
+// no face has area.
+TEST(MaximalAreaSplit, LongListsKeepTheTieRuleAcrossBlocks)
+{
+    MaximalAreaSplit split;
+    const int n = 40000;
+    struct Case {
+        std::vector<int> largest; // indices of the largest faces (weight 4), by their plane z
+        int expected;
+    };
+    const Case cases[] = {
+        {{39999}, 39999}, {{17, 39000}, 17}, {{20000, 4096, 33333}, 4096}, {{4095, 4096}, 4095}, {{0}, 0},
+    };
+    for (const Case& c : cases) {
+        FaceListImpl list;
+        for (int i = 0; i < n; ++i) {
+            const bool large = std::find(c.largest.begin(), c.largest.end(), i) != c.largest.end();
+            list.add(rect(float(i), 1, large ? 2.0f : 1.0f));
+        }
+        EXPECT_EQ(split.getSplitter(list, 0), Plane(0, 0, 1, -float(c.expected))) << c.expected;
+    }
+    FaceListImpl flat;
+    for (int i = 0; i < n; ++i)
+        flat.add(Face::make(0, std::vector<Vertex>{Vertex(0, 0, float(i)), Vertex(1, 0, float(i)), Vertex(2, 0, float(i))},
+                            Plane(0, 0, 1, -float(i))));
+    EXPECT_EQ(split.getSplitter(flat, 0), flat.front()->plane());
 }

@@ -11,7 +11,9 @@
 #include <sys/resource.h>
 
 #include "mesh/meshbuilder.h"
+#include "face/primitivefaces.h"
 #include "output/objwriter.h"
+#include "util/parallelwork.h"
 #include "outputtestutil.h"
 #include "support/errormessage.h"
 
@@ -245,5 +247,35 @@ TEST(ObjWriter, CoordinatesUseFixedSixDecimals)
         char expected[64];
         std::snprintf(expected, sizeof expected, "%.6f", static_cast<double>(value));
         EXPECT_EQ(firstCoordinate(value), expected);
+    }
+}
+
+// Meshes long enough to be formatted in blocks on several threads give the
+// text of the single-threaded writer, byte for byte, with every option.
+TEST(ObjWriter, LongMeshesWriteTheSameTextOnAnyNumberOfThreads)
+{
+    for (const int segments : {300, 512}) {
+        FaceList faces = FaceList::make();
+        sphereFaces(0, faces.edit(), 1.5, segments, segments / 2, true);
+        const IndexedMesh mesh = buildIndexedMesh(faces);
+        ASSERT_GT(mesh.polygonCount(), std::size_t(40000));
+        for (const ObjWriteOptions options :
+             {ObjWriteOptions{true, true, true, false, false}, ObjWriteOptions{true, false, false, true, true}}) {
+            std::ostringstream one;
+            {
+                const ThreadLimit single(1);
+                writeObjGroup(one, mesh, "object", options, 1);
+            }
+            std::ostringstream all;
+            writeObjGroup(all, mesh, "object", options, 1);
+            ASSERT_EQ(one.str().size(), all.str().size()) << segments;
+            EXPECT_TRUE(one.str() == all.str()) << segments;
+            const std::string text = all.str();
+            std::size_t faceLines = 0;
+            for (std::size_t at = text.find("\nf "); at != std::string::npos; at = text.find("\nf ", at + 1))
+                ++faceLines;
+            EXPECT_EQ(faceLines, mesh.polygonCount());
+            EXPECT_NE(text.find("# " + std::to_string(mesh.polygonCount()) + " faces\n\n"), std::string::npos);
+        }
     }
 }

@@ -1,0 +1,90 @@
+#include "face/faceball.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "math/mathutil.h"
+
+namespace {
+
+// math::sign calls x positive when x > EPSILON * (|x| + 1), that is from
+// EPSILON / (1 - EPSILON) on; the margin covers the rounding of that test.
+constexpr double SIDE_THRESHOLD = math::EPSILON / (1.0 - math::EPSILON) * (1.0 + 1e-9) + 1e-300;
+
+// Relative allowance for the rounding of a distance in double (a few units
+// in the last place of the sum of the terms' magnitudes), taken very large.
+constexpr double ROUNDING = 1e-12;
+
+} // namespace
+
+FaceBall::FaceBall(const FaceBall& other) noexcept
+{
+    if (!other.known_.load(std::memory_order_acquire))
+        return;
+    x_.store(other.x_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    y_.store(other.y_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    z_.store(other.z_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    radius_.store(other.radius_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    known_.store(true, std::memory_order_release);
+}
+
+void FaceBall::find(const std::vector<Vertex>& vertices) const noexcept
+{
+    double lo[3] = {INFINITY, INFINITY, INFINITY};
+    double hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const Vertex& v : vertices) {
+        const double p[3] = {v.x, v.y, v.z};
+        for (int c = 0; c < 3; ++c) {
+            lo[c] = std::min(lo[c], p[c]);
+            hi[c] = std::max(hi[c], p[c]);
+        }
+    }
+    // The centre is kept in float; the radius is measured from that very
+    // point and rounded up, so every vertex lies within it.
+    const float cx = static_cast<float>(0.5 * (lo[0] + hi[0]));
+    const float cy = static_cast<float>(0.5 * (lo[1] + hi[1]));
+    const float cz = static_cast<float>(0.5 * (lo[2] + hi[2]));
+    double r2 = 0.0;
+    for (const Vertex& v : vertices) {
+        const double dx = double(v.x) - cx;
+        const double dy = double(v.y) - cy;
+        const double dz = double(v.z) - cz;
+        r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+    }
+    float r = static_cast<float>(std::sqrt(r2) * (1.0 + 1e-9));
+    r = std::nextafter(r, std::numeric_limits<float>::infinity());
+    x_.store(cx, std::memory_order_relaxed);
+    y_.store(cy, std::memory_order_relaxed);
+    z_.store(cz, std::memory_order_relaxed);
+    radius_.store(r, std::memory_order_relaxed);
+    known_.store(true, std::memory_order_release);
+}
+
+int FaceBall::side(const Plane& plane, const std::vector<Vertex>& vertices) const noexcept
+{
+    if (vertices.empty())
+        return 0;
+    if (!known_.load(std::memory_order_acquire))
+        find(vertices);
+    const double cx = x_.load(std::memory_order_relaxed);
+    const double cy = y_.load(std::memory_order_relaxed);
+    const double cz = z_.load(std::memory_order_relaxed);
+    const double r = radius_.load(std::memory_order_relaxed);
+    const double a = plane.a;
+    const double b = plane.b;
+    const double c = plane.c;
+    const double d = plane.d;
+    const double centre = a * cx + b * cy + c * cz + d;
+    const double normal = std::sqrt(a * a + b * b + c * c) * (1.0 + ROUNDING);
+    // Every vertex's distance, as computed, lies within reach of the centre's.
+    const double magnitude = std::fabs(a * cx) + std::fabs(b * cy) + std::fabs(c * cz) + std::fabs(d) + normal * r;
+    const double reach = normal * r + ROUNDING * magnitude;
+    if (!std::isfinite(centre) || !std::isfinite(reach))
+        return 0;
+    if (centre - reach > SIDE_THRESHOLD)
+        return 1;
+    if (centre + reach < -SIDE_THRESHOLD)
+        return -1;
+    return 0;
+}

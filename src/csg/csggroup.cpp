@@ -9,6 +9,7 @@
 // applied last and the result cached.
 #include "csg/csggroup.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "csg/balancedmerge.h"
@@ -22,13 +23,17 @@
 
 namespace {
 
-void rebuildIfSparse(SpaceNodePtr& t, Stopwatch& watch, CsgTime* times)
+// Returns the milliseconds the rebuild took, which the caller's merge
+// stopwatch, running over the whole loop, must leave out.
+std::int32_t rebuildIfSparse(SpaceNodePtr& t, CsgTime* times)
 {
     if (!CsgUtil::needsRebuild(t))
-        return;
-    watch.restart();
+        return 0;
+    const Stopwatch watch;
     t = CsgUtil::reconstruct(t);
-    CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
+    const std::int32_t ms = watch.elapsed();
+    CsgTimes::add(times, &CsgTime::constructionMs, ms);
+    return ms;
 }
 
 // A chain of declarations that wrap one another can nest group builds far
@@ -159,12 +164,13 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
         CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
     } else if (type == CSG_DIFFERENCE && !debug::sequentialDifference) {
         watch.restart();
+        std::int32_t rebuildMs = 0;
         if (n > 1) {
             SpaceNodePtr acc = trees[1];
             for (size_t i = 2; i < n && acc; ++i) {
                 acc = CsgUtil::mergeByType(CSG_UNION, acc, trees[i], log);
                 run.step("merging");
-                rebuildIfSparse(acc, watch, times);
+                rebuildMs += rebuildIfSparse(acc, times);
             }
             // Should the union of the subtracted solids ever come out
             // missing, nothing is subtracted.
@@ -174,15 +180,16 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
                 run.step("merging");
             }
         }
-        CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());
+        CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed() - rebuildMs);
     } else {
         watch.restart();
+        std::int32_t rebuildMs = 0;
         for (size_t i = 1; i < n && result; ++i) {
             result = CsgUtil::mergeByType(type, result, trees[i], log);
             run.step("merging");
-            rebuildIfSparse(result, watch, times);
+            rebuildMs += rebuildIfSparse(result, times);
         }
-        CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed());
+        CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed() - rebuildMs);
     }
 
     if (isPartition(result)) {

@@ -115,8 +115,8 @@ std::vector<std::pair<double, std::int32_t>> alongLine(const std::vector<std::in
 // Removes the triangles of no area that border a flat hole along two or three
 // of their edges: such a flap only folds the hole's edge back on itself, and
 // the hole left without it is flat as well. Returns how many.
-std::size_t removeFlatFlaps(const std::vector<Vec3>& positions, std::vector<MeshTriangle>& triangles,
-                            std::vector<std::int32_t>& planeOf)
+std::size_t removeFlatFlapsOnce(const std::vector<Vec3>& positions, std::vector<MeshTriangle>& triangles,
+                                std::vector<std::int32_t>& planeOf)
 {
     std::unordered_map<std::uint64_t, int> holeEdges;
     for (const auto& loop : holeLoops(triangles)) {
@@ -142,6 +142,18 @@ std::size_t removeFlatFlaps(const std::vector<Vec3>& positions, std::vector<Mesh
     const std::size_t removed = triangles.size() - out;
     triangles.resize(out);
     planeOf.resize(out);
+    return removed;
+}
+
+// Flaps until none is left: the hole without one flap may be bordered by the
+// next, up to a flat triangle that is the hole's exact reverse, whose corners
+// a zip would otherwise insert on its own edges.
+std::size_t removeFlatFlaps(const std::vector<Vec3>& positions, std::vector<MeshTriangle>& triangles,
+                            std::vector<std::int32_t>& planeOf)
+{
+    std::size_t removed = 0, last = 0;
+    while ((last = removeFlatFlapsOnce(positions, triangles, planeOf)) > 0)
+        removed += last;
     return removed;
 }
 

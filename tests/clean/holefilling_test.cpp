@@ -69,30 +69,39 @@ double smallestArea(const Surface& s)
 // A triangulation of that hole has no area (its corners on one line gave
 // the triangulation no faces at all, and reading them crashed); it is zipped
 // instead, the near half split at m. A loose sliver of no area on a closed
-// surface (all its edges open) is taken away.
+// surface (all its edges open) is taken away, also when flaps of no area on
+// its three edges hide it: without them it is the hole's exact reverse, and
+// zipping it split it at its own corners.
 TEST(HoleFilling, HolesOfNoWidthAreZippedAndLooseSliversRemoved)
 {
+    enum class Top { SplitHalf, LooseSliver, WrappedSliver };
     struct Case {
         const char* name;
         Vec3 middle;
-        bool looseSliver;
+        Top top;
         std::size_t triangles;
     } const cases[] = {
-        {"corner on the diagonal", Vec3(0.5f, 1, 0.5f), false, 14},
-        {"corner a rounding off the diagonal", Vec3(0.50001f, 1, 0.49999f), false, 14},
-        {"closed cube and a loose sliver", Vec3(0.5f, 1, 0.5f), true, 12},
+        {"corner on the diagonal", Vec3(0.5f, 1, 0.5f), Top::SplitHalf, 14},
+        {"corner a rounding off the diagonal", Vec3(0.50001f, 1, 0.49999f), Top::SplitHalf, 14},
+        {"closed cube and a loose sliver", Vec3(0.5f, 1, 0.5f), Top::LooseSliver, 12},
+        {"closed cube and a loose sliver under flaps", Vec3(0.5f, 1, 0.5f), Top::WrappedSliver, 12},
     };
     for (const Case& c : cases) {
         Surface s = cubeWithoutTopHalf();
         s.positions.push_back(c.middle);
-        if (c.looseSliver) {
-            s.triangles.push_back({2, 7, 3});
-            s.positions.push_back(Vec3(0.25f, 1, 0.25f));
-            s.positions.push_back(Vec3(0.75f, 1, 0.75f));
-            s.triangles.push_back({9, 8, 10});  // on one line
-        } else {
+        if (c.top == Top::SplitHalf) {
             s.triangles.push_back({2, 8, 3});
             s.triangles.push_back({8, 7, 3});
+        } else {
+            s.triangles.push_back({2, 7, 3});
+            for (float t : {0.25f, 0.75f, 0.375f, 0.625f, 0.125f})  // 9 .. 13, on the line through 8
+                s.positions.push_back(Vec3(t, 1, t));
+            s.triangles.push_back({9, 8, 10});
+            if (c.top == Top::WrappedSliver) {
+                s.triangles.push_back({8, 9, 11});
+                s.triangles.push_back({10, 8, 12});
+                s.triangles.push_back({9, 10, 13});
+            }
         }
         s.planeOf.resize(s.triangles.size(), 0);
         fillHoles(s.positions, s.triangles, s.planeOf, s.planes);

@@ -9,6 +9,7 @@
 
 #include "clean/cleansurface.h"
 #include "mesh/meshmeasures.h"
+#include "support/edgecheckreport.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(CleanMesh, RepairsWhatTheBoundaryBringsIn)
         CleanStats stats;
         const IndexedMesh mesh = toIndexedMesh(cleanMesh(meshOf(c.polygons), &stats));
         const MeshEdgeCheck edges = checkEdges(mesh);
-        EXPECT_TRUE(edges.closedManifold()) << c.name << ": " << edges.unpaired << " unpaired, " << edges.repeated << " repeated";
+        EXPECT_TRUE(edges.closedManifold()) << c.name << ": " << edges;
         EXPECT_EQ(mesh.polygonCount(), 12u) << c.name;
         EXPECT_EQ(mesh.positions.size(), 8u) << c.name;
         EXPECT_NEAR(meshVolume(mesh), 1.0, 1e-5) << c.name;

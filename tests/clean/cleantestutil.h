@@ -10,6 +10,7 @@
 
 #include "clean/cleansurface.h"
 #include "mesh/meshmeasures.h"
+#include "support/edgecheckreport.h"
 #include "space/boundaryextraction.h"
 #include "space/spacetestutil.h"
 
@@ -51,8 +52,7 @@ inline IndexedMesh expectCleanSolid(const SpaceNodePtr& tree, const std::string&
     const IndexedMesh reference = boundaryMesh(*faces);
     const IndexedMesh mesh = toIndexedMesh(cleanFaces(*faces, stats));
     const MeshEdgeCheck edges = checkEdges(mesh);
-    EXPECT_TRUE(edges.closedManifold()) << name << ": " << edges.unpaired << " unpaired, " << edges.repeated
-                                        << " repeated, " << edges.degenerate << " degenerate";
+    EXPECT_TRUE(edges.closedManifold()) << name << ": " << edges;
     for (std::size_t i = 0; i < mesh.polygonCount(); ++i) {
         EXPECT_EQ(mesh.polygon(i).size(), 3u) << name;
         if (mesh.polygon(i).size() != 3)

@@ -9,6 +9,7 @@
 
 #include "clean/holefilling.h"
 #include "mesh/meshmeasures.h"
+#include "support/edgecheckreport.h"
 
 namespace {
 
@@ -106,8 +107,7 @@ TEST(HoleFilling, HolesOfNoWidthAreZippedAndLooseSliversRemoved)
         s.planeOf.resize(s.triangles.size(), 0);
         fillHoles(s.positions, s.triangles, s.planeOf, s.planes);
         const MeshEdgeCheck edges = checkEdges(meshOf(s));
-        EXPECT_TRUE(edges.closedManifold()) << c.name << ": " << edges.unpaired << " unpaired, " << edges.repeated
-                                            << " repeated, " << edges.degenerate << " degenerate";
+        EXPECT_TRUE(edges.closedManifold()) << c.name << ": " << edges;
         EXPECT_EQ(s.triangles.size(), c.triangles) << c.name;
         EXPECT_EQ(s.planeOf.size(), s.triangles.size()) << c.name;
         EXPECT_GT(smallestArea(s), 0.1) << c.name;

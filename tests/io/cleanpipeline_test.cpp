@@ -12,6 +12,7 @@
 #include "io/meshio.h"
 #include "io/tempdir.h"
 #include "mesh/meshmeasures.h"
+#include "support/edgecheckreport.h"
 #include "support/objfile.h"
 
 namespace {
@@ -69,7 +70,7 @@ void expectSameSolid(const TempDir& dir, const std::string& stem, const std::str
     ASSERT_TRUE(plainObj.readable && cleanObj.readable) << name;
 
     const MeshEdgeCheck edges = checkEdges(indexedObj(cleanObj));
-    EXPECT_TRUE(edges.closedManifold()) << name << ": " << edges.unpaired << " unpaired, " << edges.repeated << " repeated";
+    EXPECT_TRUE(edges.closedManifold()) << name << ": " << edges;
     for (const auto& poly : cleanObj.faces)
         EXPECT_EQ(poly.size(), 3u) << name;
     EXPECT_EQ(clean.size(), cleanObj.faces.size()) << name;

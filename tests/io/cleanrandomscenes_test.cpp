@@ -16,6 +16,7 @@
 #include "csg/csgscene.h"
 #include "mesh/meshbuilder.h"
 #include "mesh/meshmeasures.h"
+#include "support/edgecheckreport.h"
 #include "pov/povparser.h"
 // g++ 12 misreads the generator's string building as an overlapping copy
 // once it is inlined here (GCC bug 105329).
@@ -54,8 +55,7 @@ bool compareWithDefault(const randomscene::Scene& scene, const std::string& name
         return false;
     }
     const MeshEdgeCheck edges = checkEdges(clean);
-    EXPECT_TRUE(edges.closedManifold()) << name << "\n" << edges.unpaired << " unpaired, " << edges.repeated << " repeated, "
-                                        << edges.degenerate << " degenerate";
+    EXPECT_TRUE(edges.closedManifold()) << name << "\n" << edges;
 
     const Vec3 lo = scene.bounds.min, hi = scene.bounds.max;
     const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});

@@ -3,6 +3,7 @@
 // (counting the blocks nested in it) without being read.
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -249,29 +250,38 @@ void PovrayParser::include(const PovrayToken& d)
     frames_.push_back(f);
 }
 
+void PovrayParser::openControl(Control::Kind kind)
+{
+    Control c;
+    c.kind = kind;
+    c.frame = frames_.size() - 1;
+    controls_.push_back(c);
+}
+
 void PovrayParser::ifDirective(bool condition)
 {
     if (condition) {
-        Control c;
-        c.kind = Control::If;
-        c.frame = frames_.size() - 1;
-        controls_.push_back(c);
+        openControl(Control::If);
         return;
     }
-    skipToBranch(true);
-}
-
-void PovrayParser::skipToBranch(bool allowElse)
-{
     const auto& tokens = files_[static_cast<size_t>(frames_.back().file)]->tokens;
     const PovrayToken start = tokens[frames_.back().pos > 0 ? frames_.back().pos - 1 : 0];
+    skipToClause(start, "if", Control::If, [&](const PovrayToken& t) {
+        return t.text == "else" || (t.text == "elseif" && parseFloat() != 0.0);
+    });
+}
+
+void PovrayParser::skipToClause(const PovrayToken& opened, const char* name, Control::Kind kind,
+                                const std::function<bool(const PovrayToken&)>& takes)
+{
+    const auto& tokens = files_[static_cast<size_t>(frames_.back().file)]->tokens;
     int depth = 0;
     for (;;) {
-        // Refetched each time: a macro called in a condition pushes frames.
+        // Refetched each time: a macro called in a clause's condition pushes frames.
         Frame& f = frames_.back();
         if (f.pos >= f.stop || tokens[f.pos].kind == PovrayToken::End)
-            fail(start, "#if is not closed by #end");
-        const PovrayToken& t = tokens[f.pos++];
+            fail(opened, formatString("#%s is not closed by #end", name));
+        const PovrayToken t = tokens[f.pos++];
         if (t.kind != PovrayToken::Directive)
             continue;
         if (opensBlock(t.text)) {
@@ -280,14 +290,9 @@ void PovrayParser::skipToBranch(bool allowElse)
             if (depth == 0)
                 return;
             --depth;
-        } else if (depth == 0 && allowElse && (t.text == "else" || t.text == "elseif")) {
-            if (t.text == "else" || parseFloat() != 0.0) {
-                Control c;
-                c.kind = Control::If;
-                c.frame = frames_.size() - 1;
-                controls_.push_back(c);
-                return;
-            }
+        } else if (depth == 0 && takes(t)) {
+            openControl(kind);
+            return;
         }
     }
 }
@@ -412,31 +417,9 @@ bool PovrayParser::switchClauseMatches(const PovrayToken& clause, double value)
 void PovrayParser::switchDirective(const PovrayToken& d)
 {
     const double value = parseFloat();
-    const auto& tokens = files_[static_cast<size_t>(frames_.back().file)]->tokens;
-    int depth = 0;
-    for (;;) {
-        Frame& f = frames_.back();
-        if (f.pos >= f.stop || tokens[f.pos].kind == PovrayToken::End)
-            fail(d, "#switch is not closed by #end");
-        const PovrayToken t = tokens[f.pos++];
-        if (t.kind != PovrayToken::Directive)
-            continue;
-        if (opensBlock(t.text)) {
-            ++depth;
-        } else if (t.text == "end") {
-            if (depth == 0)
-                return;
-            --depth;
-        } else if (depth == 0 && (t.text == "case" || t.text == "range" || t.text == "else")) {
-            if (t.text == "else" || switchClauseMatches(t, value)) {
-                Control c;
-                c.kind = Control::Switch;
-                c.frame = frames_.size() - 1;
-                controls_.push_back(c);
-                return;
-            }
-        }
-    }
+    skipToClause(d, "switch", Control::Switch, [&](const PovrayToken& t) {
+        return t.text == "else" || ((t.text == "case" || t.text == "range") && switchClauseMatches(t, value));
+    });
 }
 
 void PovrayParser::breakDirective(const PovrayToken& d)

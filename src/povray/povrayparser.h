@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -100,7 +102,12 @@ private:
     void declaration(const PovrayToken& d, bool local);
     void include(const PovrayToken& d);
     void ifDirective(bool condition);
-    void skipToBranch(bool allowElse);
+    // Passes tokens of the current frame, from a block just opened, to the
+    // first clause at its own level that `takes` accepts, which then runs as a
+    // block of `kind`; or past the block's #end when none does.
+    void skipToClause(const PovrayToken& opened, const char* name, Control::Kind kind,
+                      const std::function<bool(const PovrayToken&)>& takes);
+    void openControl(Control::Kind kind);
     // Passes tokens of the current frame up to and past the #end closing
     // `levels` open blocks; returns the directive that stopped it.
     void skipToEnd(int levels, const PovrayToken& at);
@@ -167,6 +174,8 @@ private:
     std::unique_ptr<CsgObject> parsePrism(const PovrayToken& keyword);
     std::unique_ptr<CsgObject> parseMesh(const PovrayToken& keyword);
     std::unique_ptr<CsgObject> parseMesh2(const PovrayToken& keyword);
+    std::unique_ptr<CsgObject> meshSolid(const PovrayToken& keyword, const std::vector<Vec3d>& vertices,
+                                         std::vector<std::array<int, 3>>& triangles, const char* empty);
     void skipUnconverted(const PovrayToken& keyword);
 
     // ---- modifiers (povraymodifiers.cpp) ----

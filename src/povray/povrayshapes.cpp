@@ -500,6 +500,23 @@ std::unique_ptr<CsgObject> PovrayParser::parsePrism(const PovrayToken& k)
     return result;
 }
 
+// A mesh's triangles as a solid, when they close up; otherwise a warning
+// that names why (`empty` when there are none) and no object.
+std::unique_ptr<CsgObject> PovrayParser::meshSolid(const PovrayToken& k, const std::vector<Vec3d>& vertices,
+                                                   std::vector<std::array<int, 3>>& triangles, const char* empty)
+{
+    std::string reason;
+    if (triangles.empty() || !orientClosedMesh(vertices, triangles, reason)) {
+        warnSkip(k, formatString("%s %s; it is left out", k.text.c_str(), triangles.empty() ? empty : reason.c_str()));
+        return nullptr;
+    }
+    std::vector<PolygonSolid::Polygon> polygons;
+    for (const auto& t : triangles)
+        polygons.push_back({vertices[static_cast<size_t>(t[0])], vertices[static_cast<size_t>(t[1])],
+                            vertices[static_cast<size_t>(t[2])]});
+    return std::make_unique<PolygonSolid>(std::move(polygons), false);
+}
+
 std::unique_ptr<CsgObject> PovrayParser::parseMesh(const PovrayToken& k)
 {
     std::vector<Vec3d> vertices;
@@ -543,16 +560,7 @@ std::unique_ptr<CsgObject> PovrayParser::parseMesh(const PovrayToken& k)
         if (tri[0] != tri[1] && tri[1] != tri[2] && tri[0] != tri[2])
             triangles.push_back(tri);
     }
-    std::string reason;
-    if (triangles.empty() || !orientClosedMesh(vertices, triangles, reason)) {
-        warnSkip(k, formatString("%s %s; it is left out", k.text.c_str(), triangles.empty() ? "has no triangles" : reason.c_str()));
-        return nullptr;
-    }
-    std::vector<PolygonSolid::Polygon> polygons;
-    for (const auto& t : triangles)
-        polygons.push_back({vertices[static_cast<size_t>(t[0])], vertices[static_cast<size_t>(t[1])],
-                            vertices[static_cast<size_t>(t[2])]});
-    return std::make_unique<PolygonSolid>(std::move(polygons), false);
+    return meshSolid(k, vertices, triangles, "has no triangles");
 }
 
 std::unique_ptr<CsgObject> PovrayParser::parseMesh2(const PovrayToken& k)
@@ -614,14 +622,5 @@ std::unique_ptr<CsgObject> PovrayParser::parseMesh2(const PovrayToken& k)
         acceptSymbol(",");
         expectSymbol("}");
     }
-    std::string reason;
-    if (triangles.empty() || !orientClosedMesh(vertices, triangles, reason)) {
-        warnSkip(k, formatString("%s %s; it is left out", k.text.c_str(), triangles.empty() ? "has no faces" : reason.c_str()));
-        return nullptr;
-    }
-    std::vector<PolygonSolid::Polygon> polygons;
-    for (const auto& t : triangles)
-        polygons.push_back({vertices[static_cast<size_t>(t[0])], vertices[static_cast<size_t>(t[1])],
-                            vertices[static_cast<size_t>(t[2])]});
-    return std::make_unique<PolygonSolid>(std::move(polygons), false);
+    return meshSolid(k, vertices, triangles, "has no faces");
 }

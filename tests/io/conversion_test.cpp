@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "io/conversion.h"
 #include "io/tempdir.h"
@@ -11,6 +12,21 @@
 #include "support/geometrycheck.h"
 
 namespace {
+
+// The tree's boundary as the polygons of its mesh.
+std::vector<geometrycheck::Polygon> polygonsOf(const SpaceNodePtr& tree)
+{
+    const IndexedMesh mesh = buildIndexedMesh(tree);
+    std::vector<geometrycheck::Polygon> polygons;
+    for (std::size_t i = 0; i < mesh.polygonCount(); ++i) {
+        geometrycheck::Polygon& polygon = polygons.emplace_back();
+        for (const MeshCorner& c : mesh.polygon(i)) {
+            const auto& p = mesh.positions[c.position];
+            polygon.push_back({p[0], p[1], p[2]});
+        }
+    }
+    return polygons;
+}
 
 TEST(Conversion, BuildsTheTreeAndTimesWithoutWritingAnything)
 {
@@ -29,15 +45,7 @@ TEST(Conversion, BuildsTheTreeAndTimesWithoutWritingAnything)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
     // The tree is the solid: the box less an eighth of the sphere.
-    const IndexedMesh mesh = buildIndexedMesh(conversion->tree);
-    std::vector<geometrycheck::Polygon> polygons;
-    for (std::size_t i = 0; i < mesh.polygonCount(); ++i) {
-        geometrycheck::Polygon& polygon = polygons.emplace_back();
-        for (const MeshCorner& c : mesh.polygon(i)) {
-            const auto& p = mesh.positions[c.position];
-            polygon.push_back({p[0], p[1], p[2]});
-        }
-    }
+    const std::vector<geometrycheck::Polygon> polygons = polygonsOf(conversion->tree);
     EXPECT_NEAR(geometrycheck::volume(polygons), 8.0 - geometrycheck::tessellatedSphereVolume(1.0, 16) / 8, 1e-3);
     EXPECT_NEAR(geometrycheck::winding(polygons, {0.5, 0.5, 0.5}), 1.0, 1e-6);
     EXPECT_NEAR(geometrycheck::winding(polygons, {1.9, 1.9, 1.9}), 0.0, 1e-6);
@@ -102,15 +110,7 @@ TEST(Conversion, TheFullLanguageFrontEndReadsPovRayScenes)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(conversion);
     ASSERT_TRUE(conversion->tree);
-    const IndexedMesh mesh = buildIndexedMesh(conversion->tree);
-    std::vector<geometrycheck::Polygon> polygons;
-    for (std::size_t i = 0; i < mesh.polygonCount(); ++i) {
-        geometrycheck::Polygon& polygon = polygons.emplace_back();
-        for (const MeshCorner& c : mesh.polygon(i)) {
-            const auto& p = mesh.positions[c.position];
-            polygon.push_back({p[0], p[1], p[2]});
-        }
-    }
+    const std::vector<geometrycheck::Polygon> polygons = polygonsOf(conversion->tree);
     // Three boxes of 8 and an octagonal cylinder: --segments reached the reader.
     EXPECT_NEAR(geometrycheck::volume(polygons), 24.0 + geometrycheck::polygonFrustumVolume(8, 1, 1, 1), 1e-3);
 

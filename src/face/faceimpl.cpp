@@ -167,6 +167,12 @@ Classification FaceImpl::classify(const Plane& plane) const
 
 math::Sign FaceImpl::planeside(const Plane& plane) const
 {
+    // A face whose ball lies clearly on one side has every vertex there.
+    switch (ball_.side(plane, vertices_)) {
+    case 1: return math::POSITIVE;
+    case -1: return math::NEGATIVE;
+    default: break;
+    }
     bool negative = false;
     bool positive = false;
     for (const Vertex& v : vertices_) {
@@ -223,7 +229,10 @@ int FaceImpl::findCrossing(int start, const Plane& plane, Vertex& crossing, math
 bool FaceImpl::crosses(const Plane& plane) const
 {
     // findCrossing (0, ...) != -1 without building the crossing vertex: the
-    // partition tests ask this of every face and only need the answer.
+    // partition tests ask this of every face and only need the answer. No
+    // edge crosses when every vertex lies clearly on one side.
+    if (ball_.side(plane, vertices_) != 0)
+        return false;
     const std::size_t n = vertices_.size();
     for (std::size_t a = 0; a < n; ++a) {
         Vec3d point;

@@ -230,15 +230,28 @@ bool FaceImpl::crosses(const Plane& plane) const
 {
     // findCrossing (0, ...) != -1 without building the crossing vertex: the
     // partition tests ask this of every face and only need the answer. No
-    // edge crosses when every vertex lies clearly on one side.
+    // edge crosses when every vertex lies clearly on one side. Otherwise each
+    // vertex's side is found once and the edges are judged as the segment test
+    // judges them: from a vertex off the plane, one ending in it crosses, and
+    // one ending on the other side crosses where the line meets the plane.
     if (ball_.side(plane, vertices_) != 0)
         return false;
     const std::size_t n = vertices_.size();
+    if (n == 0)
+        return false;
+    const math::Sign first = plane.side(vertices_[0].position());
+    math::Sign s0 = first;
     for (std::size_t a = 0; a < n; ++a) {
-        Vec3d point;
-        if (plane.intersectSegment(vertices_[a].position(), vertices_[a + 1 == n ? 0 : a + 1].position(),
-                                   point) != math::ZERO)
-            return true;
+        const bool last = a + 1 == n;
+        const math::Sign s1 = last ? first : plane.side(vertices_[a + 1].position());
+        if (s0 != math::ZERO && s1 != s0) {
+            if (s1 == math::ZERO)
+                return true;
+            Vec3d point;
+            if (plane.intersectLine(vertices_[a].position(), vertices_[last ? 0 : a + 1].position(), point))
+                return true;
+        }
+        s0 = s1;
     }
     return false;
 }

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <tuple>
@@ -44,7 +45,8 @@ namespace {
 // Directions of the strategy before they repeat: six axes times the rotations.
 constexpr int DIRECTION_SLOTS = 6 * ConvexMeshSplit::TABLE_SIZE;
 
-// Lists this long have every direction sorted up front, in parallel.
+// Lists this long have every direction sorted in parallel once the chain
+// proves long.
 constexpr std::size_t PRESORT_FACES = 2048;
 
 // Below this distance every vertex is on the negative side.
@@ -109,21 +111,38 @@ private:
     std::vector<std::uint32_t> starts_;
 };
 
-// Per direction of the strategy, the faces sorted by their alignment with it,
-// made when the direction is first asked for.
+// Per direction of the strategy, the faces in the order of their alignment
+// with it. The order is made as far as the calls read it: a heap holds the
+// faces not yet placed, and the first call of a direction costs one pass over
+// the list. A long chain reads every direction far down, and then the rest of
+// each order is sorted at once (on all cores for all directions); a list that
+// is not convex sends most faces in front within a few levels, and then most
+// of each order is never needed.
 class AlignmentIndex {
 public:
     AlignmentIndex(const std::vector<Face>& faces, const std::vector<std::uint8_t>& present)
-        : faces_(faces), present_(present), sorted_(DIRECTION_SLOTS), front_(DIRECTION_SLOTS, 0)
+        : faces_(faces), present_(present), orders_(DIRECTION_SLOTS)
     {}
 
-    // Sorts for every direction at once, on all cores; worth it for a list
-    // long enough to run through the whole cycle of directions.
+    // Starts every direction's order at once, on all cores.
+    void startAll(const ConvexMeshSplit& strategy)
+    {
+        tbb::parallel_for(0, DIRECTION_SLOTS, [&](int slot) {
+            Order& o = orders_[static_cast<std::size_t>(slot)];
+            if (!o.started)
+                start(o, strategy.direction(slot));
+        });
+    }
+
+    // Sorts what is left of every direction's order, on all cores.
     void sortAll(const ConvexMeshSplit& strategy)
     {
         tbb::parallel_for(0, DIRECTION_SLOTS, [&](int slot) {
+            Order& o = orders_[static_cast<std::size_t>(slot)];
             // The slot's direction is that of any call whose number has this remainder.
-            sortFor(sorted_[static_cast<std::size_t>(slot)], strategy.direction(slot));
+            if (!o.started)
+                start(o, strategy.direction(slot));
+            sortRest(o);
         });
     }
 
@@ -131,23 +150,24 @@ public:
     // (slot `slot` of the cycle) returns, or -1 when no face is present.
     std::int64_t pick(int slot, const Vec3& d)
     {
-        std::vector<std::uint32_t>& s = sorted_[static_cast<std::size_t>(slot)];
-        if (s.empty())
-            sortFor(s, d);
-        std::size_t& front = front_[static_cast<std::size_t>(slot)];
-        while (front < s.size() && !present_[s[front]])
+        Order& o = orders_[static_cast<std::size_t>(slot)];
+        if (!o.started)
+            start(o, d);
+        const std::vector<std::uint32_t>& s = o.sorted;
+        std::size_t& front = o.front;
+        while (reach(o, front) && !present_[s[front]])
             ++front;
 
         run_.clear();
         std::size_t last = front;
-        for (std::size_t k = front; k < s.size();) {
+        for (std::size_t k = front; reach(o, k);) {
             const std::uint32_t i = s[k];
             run_.push_back(i);
             last = k;
             std::size_t next = k + 1;
-            while (next < s.size() && !present_[s[next]])
+            while (reach(o, next) && !present_[s[next]])
                 ++next;
-            if (next == s.size())
+            if (!reach(o, next))
                 break;
             const float l = alignment(d, i);
             const float beyond = alignment(d, s[next]);
@@ -155,7 +175,7 @@ public:
                 break;
             k = next;
         }
-        compact(s, front, last);
+        compact(o, last);
 
         std::sort(run_.begin(), run_.end());
         float best = 1000.0f;
@@ -173,6 +193,14 @@ public:
     }
 
 private:
+    struct Order {
+        bool started = false;
+        std::vector<std::uint32_t> sorted; // the order as far as it is made
+        std::vector<std::uint64_t> rest;   // a min-heap of the keys not yet placed
+        std::size_t front = 0;
+        std::size_t sortAt = 0; // placing this many by the heap sorts the rest
+    };
+
     float alignment(const Vec3& d, std::uint32_t i) const
     {
         return ConvexMeshSplit::alignment(d, faces_[i]->plane());
@@ -180,24 +208,51 @@ private:
 
     // Alignments are finite and never negative, so their bits order as
     // they do; the face index below them breaks ties.
-    void sortFor(std::vector<std::uint32_t>& s, const Vec3& d) const
+    void start(Order& o, const Vec3& d) const
     {
-        std::vector<std::uint64_t> keyed;
-        keyed.reserve(faces_.size());
+        o.started = true;
+        o.rest.reserve(faces_.size());
         for (std::uint32_t i = 0; i < faces_.size(); ++i)
             if (present_[i])
-                keyed.push_back(
+                o.rest.push_back(
                     static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(alignment(d, i))) << 32 | i);
-        std::sort(keyed.begin(), keyed.end());
-        s.reserve(keyed.size());
-        for (const std::uint64_t k : keyed)
-            s.push_back(static_cast<std::uint32_t>(k));
+        std::make_heap(o.rest.begin(), o.rest.end(), std::greater<>());
+        o.sortAt = o.rest.size() / 8;
+    }
+
+    // Every key left is at least the last one placed, so the sorted rest
+    // continues the order.
+    static void sortRest(Order& o)
+    {
+        std::sort(o.rest.begin(), o.rest.end());
+        o.sorted.reserve(o.sorted.size() + o.rest.size());
+        for (const std::uint64_t k : o.rest)
+            o.sorted.push_back(static_cast<std::uint32_t>(k));
+        o.rest.clear();
+        o.rest.shrink_to_fit();
+    }
+
+    // Whether the order has a place k, making it if need be.
+    static bool reach(Order& o, std::size_t k)
+    {
+        while (o.sorted.size() <= k && !o.rest.empty()) {
+            if (o.sorted.size() >= o.sortAt) {
+                sortRest(o);
+                break;
+            }
+            std::pop_heap(o.rest.begin(), o.rest.end(), std::greater<>());
+            o.sorted.push_back(static_cast<std::uint32_t>(o.rest.back()));
+            o.rest.pop_back();
+        }
+        return k < o.sorted.size();
     }
 
     // Removed entries between front and last are passed over by every later
     // call; moving the present ones up against last drops them for good.
-    void compact(std::vector<std::uint32_t>& s, std::size_t& front, std::size_t last) const
+    void compact(Order& o, std::size_t last) const
     {
+        std::vector<std::uint32_t>& s = o.sorted;
+        std::size_t& front = o.front;
         if (last <= front + 8)
             return;
         std::size_t write = last + 1;
@@ -209,8 +264,7 @@ private:
 
     const std::vector<Face>& faces_;
     const std::vector<std::uint8_t>& present_;
-    std::vector<std::vector<std::uint32_t>> sorted_;
-    std::vector<std::size_t> front_;
+    std::vector<Order> orders_;
     std::vector<std::uint32_t> run_;
 };
 
@@ -236,8 +290,12 @@ SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strateg
     FaceBoxTree boxes(faces);
     const SamePlaneGroups groups(faces);
     AlignmentIndex index(faces, present);
-    if (faces.size() >= PRESORT_FACES && parallelWorkAllowed())
-        index.sortAll(strategy);
+    // A chain still long after a whole cycle of directions will read every
+    // order far down.
+    const bool presort = faces.size() >= PRESORT_FACES && parallelWorkAllowed();
+    if (presort)
+        index.startAll(strategy);
+    std::size_t level = 0;
 
     std::vector<Level> levels;
     std::vector<std::uint32_t> near;
@@ -249,6 +307,8 @@ SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strateg
         faces[i].reset();
     };
     while (remaining > 0) {
+        if (presort && ++level == DIRECTION_SLOTS && remaining >= faces.size() / 2)
+            index.sortAll(strategy);
         const int slot = strategy.callCount() % DIRECTION_SLOTS;
         const Vec3 d = strategy.nextDirection();
         const std::int64_t chosen = index.pick(slot, d);

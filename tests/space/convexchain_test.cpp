@@ -149,6 +149,15 @@ TEST(ConvexChain, ListsThatAreNotConvexGiveTheSameTree)
     overlapping.appendValid(other);
     expectSameTreeEverywhere(overlapping, "overlapping spheres");
 
+    // Long enough to have every direction's order started on all cores; most
+    // faces go in front within a few levels, so most orders stay unsorted.
+    FaceListImpl large = sphere(40);
+    FaceListImpl largeOther = sphere(36);
+    largeOther.transform(MatrixPair::translation(0.5f, -0.3f, 0.2f));
+    large.appendValid(largeOther);
+    ASSERT_GE(large.size(), 2048u);
+    expectSameTree(large, "large overlapping spheres");
+
     FaceListImpl apart = sphere(8);
     FaceListImpl away = sphere(10);
     away.transform(MatrixPair::translation(4.0f, 0.0f, 0.0f));

@@ -45,9 +45,10 @@ namespace {
 // Directions of the strategy before they repeat: six axes times the rotations.
 constexpr int DIRECTION_SLOTS = 6 * ConvexMeshSplit::TABLE_SIZE;
 
-// Lists this long have every direction sorted in parallel once the chain
-// proves long.
+// Lists this long have every direction's order made in parallel once the
+// chain proves long: started after a few levels, sorted after a cycle.
 constexpr std::size_t PRESORT_FACES = 2048;
+constexpr std::size_t STARTING_LEVELS = 8;
 
 // Below this distance every vertex is on the negative side.
 constexpr double BEHIND_LIMIT = -math::CLEARLY_OFF_PLANE;
@@ -277,24 +278,20 @@ struct Level {
 
 namespace SpaceTree {
 
-SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strategy)
-{
-    if (!input.anyValid())
-        return outLeaf();
-    if (!usable(input))
-        return constructByScan(input, strategy, 0);
+namespace {
 
-    std::vector<Face> faces(input.begin(), input.end());
+SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
+{
     std::vector<std::uint8_t> present(faces.size(), 1);
     std::size_t remaining = faces.size();
     FaceBoxTree boxes(faces);
     const SamePlaneGroups groups(faces);
     AlignmentIndex index(faces, present);
-    // A chain still long after a whole cycle of directions will read every
-    // order far down.
+    // A chain still long after a few levels will read every direction's
+    // order, and one still long after a whole cycle will read them far down:
+    // then the orders are made on all cores. A list that is not convex
+    // sends most faces in front within a few levels.
     const bool presort = faces.size() >= PRESORT_FACES && parallelWorkAllowed();
-    if (presort)
-        index.startAll(strategy);
     std::size_t level = 0;
 
     std::vector<Level> levels;
@@ -307,7 +304,10 @@ SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strateg
         faces[i].reset();
     };
     while (remaining > 0) {
-        if (presort && ++level == DIRECTION_SLOTS && remaining >= faces.size() / 2)
+        ++level;
+        if (presort && level == STARTING_LEVELS && remaining >= faces.size() / 4 * 3)
+            index.startAll(strategy);
+        if (presort && level == DIRECTION_SLOTS && remaining >= faces.size() / 2)
             index.sortAll(strategy);
         const int slot = strategy.callCount() % DIRECTION_SLOTS;
         const Vec3 d = strategy.nextDirection();
@@ -360,10 +360,12 @@ SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strateg
         levels.back().partition.plane(); // the stored plane becomes the first parallel face's
     }
 
+    // Each front is handed over whole, as the plain recursion hands over its
+    // lists, and may be no chain at all.
     std::vector<SpaceNodePtr> fronts(levels.size());
     for (std::size_t k = levels.size(); k-- > 0;) {
         if (levels[k].inFront->anyValid())
-            fronts[k] = constructConvex(*levels[k].inFront, strategy);
+            fronts[k] = constructTaking(std::move(levels[k].inFront), strategy, 0);
         levels[k].inFront.reset();
     }
     SpaceNodePtr below = inLeaf();
@@ -375,6 +377,26 @@ SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strateg
         below = SpaceNodePtr(new SpacePartition(levels[k].partition, std::move(below), std::move(positive)));
     }
     return below;
+}
+
+} // namespace
+
+bool chainIndexable(const FaceListImpl& faces) { return usable(faces); }
+
+SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strategy)
+{
+    if (!input.anyValid())
+        return outLeaf();
+    if (!usable(input))
+        return constructByScan(input, strategy, 0);
+    return buildChain(std::vector<Face>(input.begin(), input.end()), strategy);
+}
+
+SpaceNodePtr constructConvexTaking(std::unique_ptr<FaceListImpl> input, ConvexMeshSplit& strategy)
+{
+    std::vector<Face> faces(input->begin(), input->end());
+    input.reset(); // the list's handles go with it, as the plain split lets them go
+    return buildChain(std::move(faces), strategy);
 }
 
 } // namespace SpaceTree

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "face/convexmeshsplit.h"
 #include "face/facelist.h"
 #include "space/spacenode.h"
@@ -12,5 +14,14 @@ namespace SpaceTree {
 // faces of fewer than 3 vertices or coordinates that are not finite take the
 // plain construction.
 SpaceNodePtr constructConvex(const FaceListImpl& faces, ConvexMeshSplit& strategy);
+
+// Whether constructConvexTaking can build the list: every face has 3 or more
+// vertices, and its plane and positions are finite.
+bool chainIndexable(const FaceListImpl& faces);
+
+// constructConvex for a list handed over, with at least one face and
+// chainIndexable; the list is freed before the build, as the plain
+// construction frees the lists it is given.
+SpaceNodePtr constructConvexTaking(std::unique_ptr<FaceListImpl> faces, ConvexMeshSplit& strategy);
 
 } // namespace SpaceTree

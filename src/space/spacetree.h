@@ -3,6 +3,8 @@
 // Whole-tree operations: construction from faces, transformation, complement,
 // the merge of two trees by a CSG operation, and statistics.
 
+#include <memory>
+
 #include "face/facelist.h"
 #include "face/splitstrategy.h"
 #include "math/matrixpair.h"
@@ -28,6 +30,9 @@ enum MergeOp : int {
 // A ConvexMeshSplit gets its tree from constructConvex for lists of 512
 // faces or more, any other strategy (and shorter lists) from constructByScan.
 SpaceNodePtr construct(const FaceListImpl& faces, ISplitStrategy& strategy, int depth);
+
+// construct for a list handed over, freed as soon as it is split.
+SpaceNodePtr constructTaking(std::unique_ptr<FaceListImpl> faces, ISplitStrategy& strategy, int depth);
 
 // The plain construction, which splits the whole remaining list at every level.
 SpaceNodePtr constructByScan(const FaceListImpl& faces, ISplitStrategy& strategy, int depth);

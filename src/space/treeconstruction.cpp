@@ -4,8 +4,9 @@
 // lists stay with the new node and the behind and in-front lists are built
 // into the node's subtrees, the negative side first. Also the transformation
 // of a finished tree, which copies every node and list once. A convex mesh
-// split strategy gets the same tree from the chain build (space/convexchain);
-// a strategy that answers by the list alone has large sides built at once.
+// split strategy gets the same tree from the chain build (space/convexchain)
+// where the list proves to be a long chain; a strategy that answers by the
+// list alone has large sides built at once.
 #include <memory>
 #include <stdexcept>
 #include <typeinfo>
@@ -27,8 +28,25 @@ namespace {
 
 long constructionLevels(const FaceListImpl& faces);
 
-// Lists this long take the chain build (it gives the same tree).
+// Lists this long take the chain build (it gives the same tree) once they
+// prove to be chains: a convex mesh split that keeps nearly all faces behind
+// its plane this many levels running. A list that is not convex sends many
+// faces in front within a few levels, and its chains are short: indexing
+// each of them would cost more than the plain split.
 constexpr std::size_t CHAIN_BUILD_FACES = 512;
+constexpr int CHAIN_PROBE_LEVELS = 8;
+constexpr int NO_CHAIN = -1;
+
+// The probe's count for the side behind a level: down by one where the level
+// kept 7 in 8 of the faces behind, else back to the start.
+int chainCountBehind(int count, std::size_t listed, std::size_t behind)
+{
+    if (count == NO_CHAIN)
+        return NO_CHAIN;
+    if (behind < listed / 8 * 7)
+        return CHAIN_PROBE_LEVELS;
+    return count > 0 ? count - 1 : NO_CHAIN;
+}
 
 // Sides this large are worth a thread each; below it the cost of sharing
 // out the work (and of the allocator and the shared counts under threads)
@@ -43,12 +61,20 @@ bool buildSidesAtOnce(const FaceListImpl& behind, const FaceListImpl& front, con
 
 // The recursion takes ownership of its list and frees it as soon as it is
 // split, so a chain of n levels does not hold n shrinking copies at once.
+// The chain build ignores depth, as this strategy does.
+int chainProbe(const ISplitStrategy& strategy)
+{
+    return typeid(strategy) == typeid(ConvexMeshSplit) ? CHAIN_PROBE_LEVELS : NO_CHAIN;
+}
+
+// `chain` counts down the levels to the chain build (NO_CHAIN: never).
 SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListImpl* borrowed,
-                            ISplitStrategy& strategy, int depth)
+                            ISplitStrategy& strategy, int depth, int chain)
 {
     const FaceListImpl& list = faces ? *faces : *borrowed;
     if (!list.anyValid())
         return outLeaf();
+    const std::size_t listed = list.size();
 
     FaceList parallel = FaceList::make();
     FaceList opposite = FaceList::make();
@@ -74,17 +100,23 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
         const auto side = [&](std::unique_ptr<FaceListImpl>& list) {
             const long levels = constructionLevels(*list);
             if (levels <= poolLevels)
-                return constructOwned(std::move(list), nullptr, strategy, depth + 1);
+                return constructOwned(std::move(list), nullptr, strategy, depth + 1, NO_CHAIN);
             return SpaceStack::callOnOwnStack(levels, [&] {
-                return constructOwned(std::move(list), nullptr, strategy, depth + 1);
+                return constructOwned(std::move(list), nullptr, strategy, depth + 1, NO_CHAIN);
             });
         };
         tbb::this_task_arena::isolate([&] {
             tbb::parallel_invoke([&] { negative = side(behind); }, [&] { positive = side(front); });
         });
     } else {
-        negative = constructOwned(std::move(behind), nullptr, strategy, depth + 1);
-        positive = constructOwned(std::move(front), nullptr, strategy, depth + 1);
+        const int chainBehind = chainCountBehind(chain, listed, behind->size());
+        if (chainBehind == 0 && behind->size() >= CHAIN_BUILD_FACES && behind->anyValid() &&
+            SpaceTree::chainIndexable(*behind))
+            negative = SpaceTree::constructConvexTaking(std::move(behind), static_cast<ConvexMeshSplit&>(strategy));
+        else
+            negative = constructOwned(std::move(behind), nullptr, strategy, depth + 1, chainBehind);
+        positive = constructOwned(std::move(front), nullptr, strategy, depth + 1,
+                                  chain == NO_CHAIN ? NO_CHAIN : CHAIN_PROBE_LEVELS);
     }
 
     Partition partition(Plane(), std::move(parallel), std::move(opposite));
@@ -107,18 +139,21 @@ namespace SpaceTree {
 SpaceNodePtr constructByScan(const FaceListImpl& faces, ISplitStrategy& strategy, int depth)
 {
     return SpaceStack::call(constructionLevels(faces),
-                            [&] { return constructOwned(nullptr, &faces, strategy, depth); });
+                            [&] { return constructOwned(nullptr, &faces, strategy, depth, NO_CHAIN); });
 }
 
 SpaceNodePtr construct(const FaceListImpl& faces, ISplitStrategy& strategy, int depth)
 {
-    // The chain build ignores depth, as this strategy does; a short list is
-    // split faster than it is indexed.
-    if (typeid(strategy) == typeid(ConvexMeshSplit) && faces.size() >= CHAIN_BUILD_FACES)
-        return SpaceStack::call(constructionLevels(faces), [&] {
-            return constructConvex(faces, static_cast<ConvexMeshSplit&>(strategy));
-        });
-    return constructByScan(faces, strategy, depth);
+    return SpaceStack::call(constructionLevels(faces),
+                            [&] { return constructOwned(nullptr, &faces, strategy, depth, chainProbe(strategy)); });
+}
+
+SpaceNodePtr constructTaking(std::unique_ptr<FaceListImpl> faces, ISplitStrategy& strategy, int depth)
+{
+    const long levels = constructionLevels(*faces);
+    return SpaceStack::call(levels, [&] {
+        return constructOwned(std::move(faces), nullptr, strategy, depth, chainProbe(strategy));
+    });
 }
 
 SpaceNodePtr build(const FaceList& faces, ISplitStrategy& strategy)

@@ -219,6 +219,42 @@ TEST(ConvexChain, CountsTheFacesAndNodesThePlainBuildCounts)
     EXPECT_EQ(plain, chained);
 }
 
+TEST(ConvexChain, TheConstructionThatProbesForChainsGivesThePlainTree)
+{
+    // construct() splits plainly until a list keeps nearly all its faces
+    // behind for several levels, then hands the rest over to the chain
+    // build; each front starts the probe again. The tree, the strategy's
+    // calls and the faces made must be the plain build's.
+    FaceListImpl convex = sphere(48);
+    FaceListImpl overlapping = sphere(40);
+    FaceListImpl other = sphere(36);
+    other.transform(MatrixPair::translation(0.5f, -0.3f, 0.2f));
+    overlapping.appendValid(other);
+    FaceListImpl cavity(*boxFaces(Bounds({-2, -2, -2}, {2, 2, 2}), 0));
+    cavity.appendValid(sphere(30, false));
+    const std::pair<const char*, const FaceListImpl*> lists[] = {
+        {"sphere", &convex}, {"overlapping spheres", &overlapping}, {"box with cavity", &cavity}};
+    for (const auto& [name, list] : lists) {
+        const auto build = [&](bool plain, SpaceNodePtr& tree, int& calls) {
+            const ObjectCounter before = ObjectCounts::counts("FaceImpl");
+            ConvexMeshSplit strategy;
+            tree = plain ? SpaceTree::constructByScan(*list, strategy, 0) : SpaceTree::construct(*list, strategy, 0);
+            calls = strategy.callCount();
+            const ObjectCounter after = ObjectCounts::counts("FaceImpl");
+            return std::vector<int>{after.alo - before.alo, after.cur - before.cur};
+        };
+        SpaceNodePtr plainTree;
+        SpaceNodePtr probedTree;
+        int plainCalls = 0;
+        int probedCalls = 0;
+        const auto plainCounts = build(true, plainTree, plainCalls);
+        const auto probedCounts = build(false, probedTree, probedCalls);
+        EXPECT_EQ(treeDifference(plainTree, probedTree), "") << name;
+        EXPECT_EQ(plainCalls, probedCalls) << name;
+        EXPECT_EQ(plainCounts, probedCounts) << name;
+    }
+}
+
 TEST(ConvexChain, FacesItCannotIndexTakeThePlainConstruction)
 {
     // A face of two vertices: the plain construction fails on its plane.

@@ -13,8 +13,8 @@ bool parallelWorkAllowed();
 
 // The stack each thread of the pool gets (reserved address space; only what
 // is used is backed by memory), so that recursive work handed to the pool
-// can go deep there.
-inline constexpr std::size_t POOL_STACK_BYTES = std::size_t(512) << 20;
+// can go deep there: 512 MiB, less under a limit on address space.
+std::size_t poolStackBytes();
 
 // Holds the run to a number of threads while it lives; 0 leaves all cores.
 class ThreadLimit {

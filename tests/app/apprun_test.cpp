@@ -241,6 +241,25 @@ TEST(Facetforge, MirroredFacesWindWithTheirNormals)
     EXPECT_GT(geometrycheck::volume(obj.faces), 0.0);
 }
 
+TEST(Facetforge, ALimitOnAddressSpaceShrinksThePoolInsteadOfEndingTheRun)
+{
+    // Each pool thread reserves a deep stack; under ulimit -v a thread the
+    // pool could not start used to abort the process. A sphere this fine is
+    // built on the pool's threads.
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+    TempDir dir;
+    dir.write("s.pov", "sphere { <0,0,0>, 1 96 }\n");
+    const RunResult free = runProgram(dir.path().string(), "facetforge", {"s.pov", "-o", "free.obj"});
+    ASSERT_EQ(free.exitCode, 0) << free.err;
+    const RunResult limited =
+        runProgram(dir.path().string(), "facetforge", {"s.pov", "-o", "limited.obj"}, nullptr, std::size_t(600) << 20);
+    ASSERT_EQ(limited.exitCode, 0) << limited.err;
+    EXPECT_EQ(readAll(dir.file("limited.obj")), readAll(dir.file("free.obj")));
+#endif
+}
+
 TEST(Facetforge, TheSameSceneGivesTheSameFile)
 {
     TempDir dir;

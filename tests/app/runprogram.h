@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,9 +19,11 @@ struct RunResult {
 // Runs the built program in folder `cwd` with the given argv[0] and
 // arguments, capturing both streams. FACETFORGE_DEBUG is set to
 // `debugVariable`, or removed from the environment when it is null, so the
-// caller's environment never leaks into a run.
+// caller's environment never leaks into a run. A non-zero addressLimit caps
+// the run's address space (as ulimit -v does), in bytes.
 inline RunResult runProgram(const std::string& cwd, const std::string& argv0,
-                            const std::vector<std::string>& args, const char* debugVariable = nullptr)
+                            const std::vector<std::string>& args, const char* debugVariable = nullptr,
+                            std::size_t addressLimit = 0)
 {
     TempDir capture;
     const std::string outPath = capture.file("out"), errPath = capture.file("err");
@@ -33,6 +36,11 @@ inline RunResult runProgram(const std::string& cwd, const std::string& argv0,
         if (debugVariable != nullptr ? setenv("FACETFORGE_DEBUG", debugVariable, 1) != 0
                                      : unsetenv("FACETFORGE_DEBUG") != 0)
             _exit(202);
+        if (addressLimit != 0) {
+            const rlimit limit{addressLimit, addressLimit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(203);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(argv0.c_str()));
         for (const std::string& a : args)

@@ -34,6 +34,18 @@ int heightOf(const SpaceNodePtr& n)
     return p != nullptr ? p->height() : 0;
 }
 
+std::int64_t partitionsOf(const SpaceNodePtr& n)
+{
+    const SpacePartition* p = n.partition();
+    return p != nullptr ? p->subtreePartitions() : 0;
+}
+
+std::int64_t facelessOf(const SpaceNodePtr& n)
+{
+    const SpacePartition* p = n.partition();
+    return p != nullptr ? p->subtreeFaceless() : 0;
+}
+
 } // namespace
 
 SpacePartition::SpacePartition(const Partition& partition_, const SpaceNodePtr& negative_,
@@ -42,6 +54,7 @@ SpacePartition::SpacePartition(const Partition& partition_, const SpaceNodePtr& 
 {
     ObjectCounts::created(partitionCounter());
     updateHeight();
+    updateCounts();
 }
 
 SpacePartition::SpacePartition(Partition partition_, SpaceNodePtr&& negative_, SpaceNodePtr&& positive_)
@@ -49,6 +62,7 @@ SpacePartition::SpacePartition(Partition partition_, SpaceNodePtr&& negative_, S
 {
     ObjectCounts::created(partitionCounter());
     updateHeight();
+    updateCounts();
 }
 
 SpacePartition::SpacePartition(const SpaceSplit& split)
@@ -59,7 +73,7 @@ SpacePartition::SpacePartition(const SpaceSplit& split)
 SpacePartition::SpacePartition(const SpacePartition& other)
     : ISpaceNode(other), partition(other.partition), negative(other.negative),
       positive(other.positive),
-      height_(other.height_)
+      height_(other.height_), partitions_(other.partitions_), faceless_(other.faceless_)
 {
     if (const Bounds* box = other.cached())
         cachedBounds_.store(new Bounds(*box), std::memory_order_relaxed);
@@ -77,6 +91,12 @@ SpacePartition::~SpacePartition()
 }
 
 void SpacePartition::updateHeight() { height_ = 1 + std::max(heightOf(negative), heightOf(positive)); }
+
+void SpacePartition::updateCounts()
+{
+    partitions_ = 1 + partitionsOf(negative) + partitionsOf(positive);
+    faceless_ = (faceless() ? 1 : 0) + facelessOf(negative) + facelessOf(positive);
+}
 
 Plane SpacePartition::plane() const { return partition.plane(); }
 

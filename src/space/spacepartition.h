@@ -4,6 +4,7 @@
 // the subtrees behind (negative) and in front of (positive) it.
 
 #include <atomic>
+#include <cstdint>
 
 #include "face/partition.h"
 #include "space/spacenode.h"
@@ -50,12 +51,20 @@ public:
     // at construction, it sizes the stack of the deep recursions.
     int height() const { return height_; }
 
+    // Partitions in the subtree, this one included, and those of them that
+    // are faceless, each counted as often as the subtree reaches it; fixed
+    // at construction, so that a merge's result is judged for a rebuild
+    // without a walk over the parts it shares with its inputs.
+    std::int64_t subtreePartitions() const { return partitions_; }
+    std::int64_t subtreeFaceless() const { return faceless_; }
+
     Partition partition;
     SpaceNodePtr negative;
     SpaceNodePtr positive;
 
 private:
     void updateHeight();
+    void updateCounts();
 
     // The box of the subtree, filled on first use. Several threads may ask at
     // once: each computes the same box, the first to publish it wins.
@@ -64,4 +73,6 @@ private:
 
     mutable std::atomic<const Bounds*> cachedBounds_{nullptr};
     int height_ = 1;
+    std::int64_t partitions_ = 1;
+    std::int64_t faceless_ = 0;
 };

@@ -101,18 +101,12 @@ int countEmptyPartitions(const SpaceNodePtr& t)
 
 float emptyPartitionRatio(const SpaceNodePtr& t)
 {
-    // One walk for both counts: every merge of a group asks this of its result.
-    int all = 0;
-    int empty = 0;
-    forEachPartition(t, [&](const SpacePartition& p) {
-        ++all;
-        if (p.faceless())
-            ++empty;
-        return true;
-    });
-    if (all == 0)
+    // Every merge of a group asks this of its result: the counts are kept by
+    // the nodes, so no walk is needed.
+    const SpacePartition* root = t.partition();
+    if (root == nullptr)
         return 0.0f;
-    return static_cast<float>(empty) / static_cast<float>(all);
+    return static_cast<float>(root->subtreeFaceless()) / static_cast<float>(root->subtreePartitions());
 }
 
 int height(const SpaceNodePtr& t)

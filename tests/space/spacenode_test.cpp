@@ -126,6 +126,33 @@ TEST(SpaceTreeStatistics, ConsistencyAndCounts)
     EXPECT_EQ(SpaceTree::height(t), 2);
 }
 
+TEST(SpaceTreeStatistics, TheCountsTheNodesKeepAreTheWalksCounts)
+{
+    // The rebuild test reads the counts the nodes keep; they must be what a
+    // walk over the tree counts, shared subtrees once per path, also after
+    // merges, complements and transforms copy and rebuild nodes.
+    const SpaceNodePtr faceless = zNode(inLeaf(), outLeaf(), false);
+    SpaceNodePtr inverted = SpaceTree::merge(boxTree({0, 0, 0}, {2, 2, 2}), boxTree({1, 1, 1}, {3, 3, 3}),
+                                             SpaceTree::MERGE_DIFFERENCE);
+    SpaceTree::invert(inverted);
+    SpaceNodePtr moved = SpaceTree::merge(boxTree({0, 0, 0}, {1, 1, 1}), boxTree({0, 1, 0}, {2, 2, 1}),
+                                          SpaceTree::MERGE_UNION);
+    SpaceTree::transform(moved, MatrixPair::translation(3.0f, 0.0f, -1.0f));
+    const SpaceNodePtr trees[] = {
+        zNode(faceless, faceless, false), zNode(zNode(faceless, outLeaf()), faceless), inverted, moved,
+        SpaceTree::merge(boxTree({0, 0, 0}, {2, 2, 2}), boxTree({1, 1, 1}, {3, 3, 3}), SpaceTree::MERGE_INTERSECTION)};
+    for (const SpaceNodePtr& t : trees) {
+        const int all = SpaceTree::countPartitions(t);
+        const int empty = SpaceTree::countEmptyPartitions(t);
+        ASSERT_GT(all, 0);
+        EXPECT_EQ(t.partition()->subtreePartitions(), all);
+        EXPECT_EQ(t.partition()->subtreeFaceless(), empty);
+        EXPECT_EQ(SpaceTree::emptyPartitionRatio(t), static_cast<float>(empty) / static_cast<float>(all));
+    }
+    EXPECT_EQ(SpaceTree::countPartitions(trees[0]), 3);
+    EXPECT_EQ(SpaceTree::countEmptyPartitions(trees[0]), 3);
+}
+
 TEST(SpacePartitionBounds, CoversFacesAndSubtreesAndIsCached)
 {
     EXPECT_TRUE(zNode(inLeaf(), outLeaf(), false)->bounds().isEmpty());

@@ -120,8 +120,11 @@ std::unique_ptr<CsgObject> PovrayParser::parseShapeBody(const PovrayToken& k, bo
         skipped = true;
         return nullptr;
     }
-    if (w == "union" || w == "merge" || w == "light_group")
+    // A merge builds as a union does; trace() tells them apart.
+    if (w == "union" || w == "light_group")
         return parseGroup(k, CsgObject::CSG_UNION);
+    if (w == "merge")
+        return parseGroup(k, CsgObject::CSG_MERGE);
     if (w == "intersection")
         return parseGroup(k, CsgObject::CSG_INTERSECTION);
     if (w == "difference")

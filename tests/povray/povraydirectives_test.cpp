@@ -50,6 +50,15 @@ TEST(PovrayDirectives, MacrosHaveParametersAndLocalScope)
          "31"},
         // A bare identifier is passed by reference.
         {"#macro Set(P) #declare P = 7; #end #declare Q = 1; Set(Q) #debug str(Q, 0, 0)", "7"},
+        // #local of such a parameter changes the caller's identifier too,
+        // also through a macro that passes it on; an expression is a copy.
+        // (POV-Ray 3.7 printed the same.)
+        {"#macro Set(P) #local P = P + 1; #local P = P * 10; #end #declare Q = 1; Set(Q) #debug str(Q, 0, 0)",
+         "20"},
+        {"#macro Set(P) #local P = 5; #end #macro Pass(P) Set(P) #end #declare Q = 1; Pass(Q) "
+         "#debug str(Q, 0, 0) Set(Q + 0) #debug str(Q, 0, 0)",
+         "55"},
+        {"#macro Set(P) #local P = 5; #end #declare Q = 1; Set(Q + 0) #debug str(Q, 0, 0)", "1"},
         {"#macro Fact(N) #if (N <= 1) 1 #else N * Fact(N - 1) #end #end #debug str(Fact(5), 0, 0)", "120"},
         {"#macro Opt(A, optional B) #ifdef (B) #debug \"b\" #else #debug \"-\" #end #end Opt(1, ) Opt(1, 2)",
          "-b"},

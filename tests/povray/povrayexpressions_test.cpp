@@ -143,6 +143,24 @@ TEST(PovrayExpressions, QueriesOfThinSolids)
               "0.0100,1.0000,0.0100 10 0.0100,0.5000,0.0000");
 }
 
+// A ray meets every member of a union, also where one lies inside another;
+// a merge only where its outer surface is. Printed by POV-Ray 3.7 for the
+// same scene.
+TEST(PovrayExpressions, TraceMeetsTheMembersOfAUnion)
+{
+    EXPECT_EQ(messagesOf("#declare U = union { box { -1, 1 } box { -0.5, 0.5 } translate x }\n"
+                         "#declare M = merge { box { -1, 1 } box { -0.5, 0.5 } translate x }\n"
+                         "#declare O = object { U rotate z * 90 }\n"
+                         "#declare D = union { union { box { -1, 1 } box { -0.5, 0.5 } scale <1, 0.5, 1> "
+                         "rotate z * 90 } translate 2 * y }\n"
+                         "#declare N = <0, 0, 0>;\n"
+                         "#debug concat(vstr(3, trace(U, <1, 0, 0>, x, N), \",\", 0, 2), \" \", str(N.x, 0, 0))\n"
+                         "#debug concat(\" \", vstr(3, trace(M, <1, 0, 0>, x, N), \",\", 0, 2), \" \", str(N.x, 0, 0))\n"
+                         "#debug concat(\" \", vstr(3, trace(O, <0, 1, 0>, -y, N), \",\", 0, 2), \" \", str(N.y, 0, 0))\n"
+                         "#debug concat(\" \", vstr(3, trace(D, <0, 2, 0>, x, N), \",\", 0, 2), \" \", str(N.x, 0, 0))"),
+              "1.50,0.00,0.00 1 2.00,0.00,0.00 1 0.00,0.50,0.00 -1 0.25,2.00,0.00 1");
+}
+
 TEST(PovrayExpressions, UserFunctionsAndQueriesOfSolids)
 {
     // Printed by POV-Ray 3.7 for the same scene (the solid queries to three

@@ -100,6 +100,14 @@ PovrayValue PovrayParser::querySolid(const PovrayToken& name)
     if (!object.object) {
         if (normalOut)
             *normalOut = PovrayValue::ofVector({0, 0, 0});
+        if (f == "min_extent" || f == "max_extent") {
+            // A shape left out (text above all) still needs a box of some
+            // size: a scene dividing by its width would stop. POV-Ray's box
+            // of a text is about a unit per letter; this one is a unit cube.
+            warn(name, f + " of an object that is not converted is taken from the box <0,0,0>, <1,1,1>");
+            return PovrayValue::ofVector(f == "min_extent" ? std::vector<double>{0, 0, 0}
+                                                           : std::vector<double>{1, 1, 1});
+        }
         return f == "inside" ? PovrayValue::ofFloat(0.0) : PovrayValue::ofVector({0, 0, 0});
     }
     if (f == "inside")

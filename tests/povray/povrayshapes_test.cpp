@@ -182,6 +182,23 @@ TEST(PovrayShapes, UnconvertibleShapesWarnAndTheRestIsConverted)
               "warning: test.pov:6:1: difference whose first solid is not converted is left out\n");
 }
 
+// A shape left out still has a box for min_extent and max_extent, so that a
+// scene dividing by a text's width (as the include files' text macros do)
+// reads on; each place that asks warns.
+TEST(PovrayShapes, ExtentsOfAShapeLeftOutAreAUnitBox)
+{
+    EXPECT_EQ(povraytest::messagesOf("#declare T = text { ttf \"timrom.ttf\" \"Hi\" 1, 0 scale 3 }\n"
+                                     "#declare W = max_extent(T) - min_extent(T);\n"
+                                     "#debug concat(vstr(3, W, \",\", 0, 1), \" \", str(2 / W.x, 0, 1), \"\\n\")\n"
+                                     "#declare B = box { 0, 2 }\n"
+                                     "#debug vstr(3, max_extent(B), \",\", 0, 1)\n"),
+              "warning: test.pov:2:14: max_extent of an object that is not converted is taken from the box "
+              "<0,0,0>, <1,1,1>\n"
+              "warning: test.pov:2:30: min_extent of an object that is not converted is taken from the box "
+              "<0,0,0>, <1,1,1>\n"
+              "1.0,1.0,1.0 2.0\n2.0,2.0,2.0");
+}
+
 TEST(PovrayShapes, BadShapesGiveClearErrors)
 {
     const struct {

@@ -165,6 +165,11 @@ PovrayValue PovrayParser::parseValue()
             return parseArray();
         if (t.text == "function")
             return parseFunction();
+        if (t.text == "spline") {
+            PovrayValue v = PovrayValue::opaque("spline");
+            v.spline = parseSpline(rawNext());
+            return v;
+        }
         if (isOpaqueKeyword(t.text)) {
             const PovrayToken k = rawNext();
             if (peek().isSymbol("{"))
@@ -463,6 +468,8 @@ PovrayValue PovrayParser::parseIdentifierValue(const PovrayToken& t, const std::
         const std::shared_ptr<PovrayValue> element = *arrayElement(*keep->array, t);
         if (!element)
             fail(t, "the array element of '" + t.text + "' is not initialised");
+        if (element->kind == PovrayValue::Opaque && element->spline && peek(false).isSymbol("("))
+            return evaluateSpline(*element->spline, t);
         return *element;
     }
     PovrayValue v = *value;
@@ -470,9 +477,77 @@ PovrayValue PovrayParser::parseIdentifierValue(const PovrayToken& t, const std::
         v.array = std::make_shared<PovrayArray>(*value->array);
     if (v.kind == PovrayValue::Opaque && v.text == "function" && peek(false).isSymbol("("))
         return callUserFunction(v, t);
-    if (v.kind == PovrayValue::Opaque && v.text == "spline" && peek(false).isSymbol("("))
-        fail(t, "evaluating a spline is not supported");
+    if (v.kind == PovrayValue::Opaque && v.text == "spline" && v.spline && peek(false).isSymbol("("))
+        return evaluateSpline(*v.spline, t);
     return v;
+}
+
+std::shared_ptr<const PovraySpline> PovrayParser::parseSpline(const PovrayToken& keyword)
+{
+    auto spline = std::make_shared<PovraySpline>();
+    expectSymbol("{");
+    for (;;) {
+        const PovrayToken& t = peek();
+        if (t.isSymbol("}")) {
+            rawNext();
+            break;
+        }
+        if (t.kind == PovrayToken::End)
+            fail(keyword, "'{' of spline is not closed by '}'");
+        PovraySpline::Kind kind;
+        if (t.kind == PovrayToken::Word && PovraySpline::kindOf(t.text, kind)) {
+            rawNext();
+            spline->kind = kind;
+            continue;
+        }
+        if (t.kind == PovrayToken::Word) {
+            const std::shared_ptr<PovrayValue> bound = symbols_.find(t.text);
+            if (bound && bound->kind == PovrayValue::Opaque && bound->spline && !rawPeek(true).isSymbol("(")) {
+                rawNext();
+                *spline = *bound->spline; // a copy to add to
+                continue;
+            }
+        }
+        const PovrayToken at = peek();
+        const double time = parseFloat();
+        acceptSymbol(",");
+        const PovrayToken pointAt = peek();
+        const PovrayValue point = parseExpression();
+        if (!point.isNumeric())
+            fail(pointAt, formatString("vector expected, found %s", povrayKindName(point)));
+        spline->add(time, point.kind == PovrayValue::Float ? widened(point, 3) : point.vec);
+        acceptSymbol(",");
+        (void)at;
+    }
+    return spline;
+}
+
+PovrayValue PovrayParser::evaluateSpline(const PovraySpline& spline, const PovrayToken& name)
+{
+    expectSymbol("(");
+    const bool logic = logic_;
+    logic_ = true;
+    const double t = parseFloat();
+    // S(t, kind) evaluates the points as another kind.
+    PovraySpline other;
+    const PovraySpline* use = &spline;
+    if (acceptSymbol(",")) {
+        const PovrayToken k = rawNext();
+        PovraySpline::Kind kind;
+        if (k.kind != PovrayToken::Word || !PovraySpline::kindOf(k.text, kind))
+            fail(k, "a spline kind expected");
+        other = spline;
+        other.kind = kind;
+        use = &other;
+    }
+    expectSymbol(")");
+    logic_ = logic;
+    std::vector<double> value = use->at(t);
+    if (value.empty())
+        fail(name, "the spline has no points");
+    if (value.size() < 2)
+        value.resize(2, 0.0);
+    return PovrayValue::ofVector(std::move(value));
 }
 
 PovrayValue PovrayParser::parseFunction()
@@ -494,6 +569,11 @@ PovrayValue PovrayParser::parseFunction()
         body->params = {"x", "y", "z"};
     }
     const PovrayToken open = expectSymbol("{");
+    if (peek().isWord("spline")) {
+        v.spline = parseSpline(rawNext());
+        expectSymbol("}");
+        return v;
+    }
     if (peek().isWord("transform")) {
         PovrayTransform t;
         parseTransformStep(t);
@@ -521,6 +601,8 @@ PovrayValue PovrayParser::parseFunction()
 
 PovrayValue PovrayParser::callUserFunction(const PovrayValue& function, const PovrayToken& name)
 {
+    if (function.spline)
+        return evaluateSpline(*function.spline, name);
     enterNesting(name);
     const std::vector<PovrayValue> args = parseArguments(0, 64, name);
     std::vector<double> x;

@@ -143,6 +143,9 @@ private:
     // function { ... } with its optional parameter list; the body is kept to
     // be evaluated when the function is called.
     PovrayValue parseFunction();
+    // spline { [kind] [SPLINE_IDENTIFIER] time, point ... }, the keyword read.
+    std::shared_ptr<const PovraySpline> parseSpline(const PovrayToken& keyword);
+    PovrayValue evaluateSpline(const PovraySpline& spline, const PovrayToken& name);
     PovrayValue callUserFunction(const PovrayValue& function, const PovrayToken& name);
     void fillArray(PovrayArray& array, size_t dim, size_t& index);
     double parseFloat();

@@ -161,6 +161,52 @@ TEST(PovrayExpressions, TraceMeetsTheMembersOfAUnion)
               "1.50,0.00,0.00 1 2.00,0.00,0.00 1 0.00,0.50,0.00 -1 0.25,2.00,0.00 1");
 }
 
+// Spline values printed by POV-Ray 3.7 for the same points: inside the
+// range, between two points, and held beyond either end (a cubic spline
+// runs from its second point to its last but one).
+TEST(PovrayExpressions, SplinesEvaluateAsPovrayDoes)
+{
+    const struct {
+        const char* kind;
+        const char* values; // at -1, 1.75, 3.5, 5.25 and 7
+    } cases[] = {
+        {"linear_spline", "0.000000,0.000000,0.000000 1.375000,1.250000,0.375000 3.500000,0.500000,0.500000 "
+                          "3.750000,2.250000,1.875000 3.000000,3.000000,3.000000"},
+        {"quadratic_spline", "0.000000,0.000000,0.000000 1.531250,2.187500,0.218750 3.291667,0.333333,0.625000 "
+                             "5.000000,2.250000,1.093750 3.000000,3.000000,3.000000"},
+        {"cubic_spline", "1.000000,2.000000,0.000000 1.228516,1.513672,0.433594 3.593750,0.375000,0.437500 "
+                         "5.000000,1.000000,0.000000 5.000000,1.000000,0.000000"},
+        {"natural_spline", "0.000000,0.000000,0.000000 0.997921,1.558090,0.563067 3.548387,0.318548,0.469758 "
+                           "4.747984,2.374748,1.251260 3.000000,3.000000,3.000000"},
+    };
+    for (const auto& c : cases) {
+        // The points out of order: they are taken by time.
+        const std::string scene = std::string("#declare S = spline { ") + c.kind +
+                                  " 0, <0,0,0> 1, <1,2,0> 4, <5,1,0> 3, <2,0,1> 6, <3,3,3> }\n"
+                                  "#declare A = array[1] { S }\n"
+                                  "#debug concat(vstr(3, S(-1), \",\", 0, 6), \" \", vstr(3, A[0](1.75), \",\", 0, 6))\n"
+                                  "#declare T = 3.5;\n"
+                                  "#while (T < 8)\n"
+                                  "  #debug concat(\" \", vstr(3, S(T), \",\", 0, 6))\n"
+                                  "  #declare T = T + 1.75;\n"
+                                  "#end\n";
+        EXPECT_EQ(messagesOf(scene), c.values) << c.kind;
+    }
+    // A function with a spline body, a spline evaluated as another kind, a
+    // spline built on a declared one, and the default kind.
+    EXPECT_EQ(messagesOf("#declare F = function { spline { cubic_spline -1, <0,0,0> 0, <0,1,0> 1, <1,2,0> "
+                         "2, <3,3,0> } }\n"
+                         "#declare S = spline { 0, <0,0> 2, <1,2> }\n"
+                         "#declare U = spline { S 4, <3,2> }\n"
+                         "#debug concat(str(F(0.5).y, 0, 4), \" \", vstr(2, S(1.5), \",\", 0, 3), \" \","
+                         " vstr(2, S(1, natural_spline), \",\", 0, 3), \" \", vstr(2, U(3), \",\", 0, 3))"),
+              "1.5000 0.750,1.500 0.500,1.000 2.000,2.000");
+    EXPECT_EQ(errorOf("#declare S = spline { linear_spline }\n#declare A = S(1);"),
+              "test.pov:2:14: the spline has no points");
+    EXPECT_EQ(errorOf("#declare S = spline { 0, 1 1, 2 }\n#declare A = S(1, bezier_spline);"),
+              "test.pov:2:19: a spline kind expected");
+}
+
 TEST(PovrayExpressions, UserFunctionsAndQueriesOfSolids)
 {
     // Printed by POV-Ray 3.7 for the same scene (the solid queries to three

@@ -147,6 +147,20 @@ TEST(PovrayShapes, MeshesAreSolidsWhenClosed)
         << messages;
 }
 
+// Faces given as vector expressions (as the include files' height-field
+// macros write them) with texture indices between some of them: a float
+// after a face is its texture index, a vector the next face.
+TEST(PovrayShapes, Mesh2FacesMayBeExpressions)
+{
+    const geometrycheck::Surface s = surfaceOf(
+        "#declare F = <0, 1, 2>; #declare One = <1, 1, 1>;\n"
+        "mesh2 { vertex_vectors { 5, <9, 9, 9>, <0, 0, 0>, <1, 0, 0>, <0, 1, 0>, <0, 0, 1> }\n"
+        "        texture_list { 2, texture { pigment { rgb 1 } } texture { pigment { rgb 0 } } }\n"
+        "        face_indices { 4, F + One, 0, <0, 1, 3> + One, <0, 3, 2> + One, 1, 0, 1 + <1, 2, 3> } }\n");
+    EXPECT_NEAR(volume(s), 1.0 / 6.0, 1e-5);
+    EXPECT_TRUE(inside(s, 0.1, 0.1, 0.1));
+}
+
 // mesh { MESH_IDENTIFIER modifiers } places a declared mesh again, as POV-Ray
 // reads it (a scene's camera_mesh is used so).
 TEST(PovrayShapes, DeclaredMeshesArePlacedAgainByMesh)

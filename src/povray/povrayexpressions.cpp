@@ -470,6 +470,8 @@ PovrayValue PovrayParser::parseIdentifierValue(const PovrayToken& t, const std::
             fail(t, "the array element of '" + t.text + "' is not initialised");
         if (element->kind == PovrayValue::Opaque && element->spline && peek(false).isSymbol("("))
             return evaluateSpline(*element->spline, t);
+        if (element->kind == PovrayValue::Opaque && element->text == "function" && peek(false).isSymbol("("))
+            return callUserFunction(*element, t);
         return *element;
     }
     PovrayValue v = *value;
@@ -522,6 +524,92 @@ std::shared_ptr<const PovraySpline> PovrayParser::parseSpline(const PovrayToken&
     return spline;
 }
 
+void PovrayParser::warnApproximated(const std::string& place, const std::string& kind)
+{
+    if (approximated_.insert(kind).second)
+        warnAt(place, kind + " is approximated");
+}
+
+std::shared_ptr<const PovrayPattern> PovrayParser::parsePattern(const PovrayToken& keyword)
+{
+    auto pattern = std::make_shared<PovrayPattern>();
+    PovrayTransform modifiers;
+    parsePatternBody(*pattern, modifiers, expectSymbol("{"));
+    pattern->toPattern = modifiers.inverted();
+    (void)keyword;
+    return pattern;
+}
+
+void PovrayParser::parsePatternBody(PovrayPattern& pattern, PovrayTransform& modifiers, const PovrayToken& open)
+{
+    bool kindRead = false;
+    for (;;) {
+        const PovrayToken& t = peek();
+        if (t.isSymbol("}")) {
+            rawNext();
+            return;
+        }
+        if (t.kind == PovrayToken::End)
+            fail(open, "'{' of pattern is not closed by '}'");
+        if (parseTransformStep(modifiers))
+            continue;
+        if (t.kind != PovrayToken::Word) {
+            if (!startsExpression(t))
+                fail(t, formatString("unexpected '%s' in pattern", t.text.c_str()));
+            parseExpression(); // a value of the kind (mandel 25, ...)
+            continue;
+        }
+        const PovrayToken w = rawNext();
+        if (w.text == "pigment_pattern") {
+            // Its pigment's pattern; the colour map is not applied.
+            parsePatternBody(pattern, modifiers, expectSymbol("{"));
+            kindRead = true;
+            continue;
+        }
+        if (w.text == "turbulence") {
+            const std::vector<double> v = toVector(parseExpression(), 3, w);
+            for (int i = 0; i < 3; ++i)
+                pattern.turbulence[i] = v[static_cast<size_t>(i)];
+            pattern.approximations.emplace_back(where(w), "turbulence");
+            continue;
+        }
+        if (w.text == "octaves" || w.text == "omega" || w.text == "lambda") {
+            const double v = parseFloat();
+            if (w.text == "octaves")
+                pattern.octaves = static_cast<int>(std::clamp(v, 1.0, 10.0));
+            else if (w.text == "omega")
+                pattern.omega = v;
+            else
+                pattern.lambda = v;
+            continue;
+        }
+        if (peek().isSymbol("{")) { // colour maps, warps and the like
+            skipBlock();
+            continue;
+        }
+        if (!kindRead) {
+            kindRead = true;
+            if (PovrayPattern::kindOf(w.text, pattern.kind)) {
+                if (pattern.kind == PovrayPattern::Gradient) {
+                    std::vector<double> d = parseVector(3);
+                    const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                    if (!(n > 0.0) || !std::isfinite(n))
+                        fail(w, "the gradient's vector has no length");
+                    for (int i = 0; i < 3; ++i)
+                        pattern.direction[i] = d[static_cast<size_t>(i)] / n;
+                }
+            } else {
+                pattern.approximations.emplace_back(
+                    where(w), symbols_.find(w.text) ? "the pattern of '" + w.text + "'" : w.text);
+            }
+            continue;
+        }
+        // Any other modifier with its value (frequency 2, ramp_wave, ...).
+        if (startsExpression(peek()))
+            parseExpression();
+    }
+}
+
 PovrayValue PovrayParser::evaluateSpline(const PovraySpline& spline, const PovrayToken& name)
 {
     expectSymbol("(");
@@ -569,6 +657,11 @@ PovrayValue PovrayParser::parseFunction()
         body->params = {"x", "y", "z"};
     }
     const PovrayToken open = expectSymbol("{");
+    if (peek().isWord("pattern")) {
+        v.pattern = parsePattern(rawNext());
+        expectSymbol("}");
+        return v;
+    }
     if (peek().isWord("spline")) {
         v.spline = parseSpline(rawNext());
         expectSymbol("}");
@@ -608,6 +701,15 @@ PovrayValue PovrayParser::callUserFunction(const PovrayValue& function, const Po
     std::vector<double> x;
     for (const PovrayValue& a : args)
         x.push_back(toFloat(a, name));
+    if (function.pattern) {
+        if (x.size() > 3)
+            fail(name, formatString("the function takes 3 arguments, %zu given", x.size()));
+        x.resize(3, 0.0);
+        for (const auto& [place, kind] : function.pattern->approximations)
+            warnApproximated(place, kind);
+        leaveNesting();
+        return PovrayValue::ofFloat(function.pattern->at(x.data()));
+    }
     if (function.transformFunction) {
         x.resize(3, 0.0);
         double out[3];

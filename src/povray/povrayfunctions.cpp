@@ -9,6 +9,7 @@
 #include <map>
 
 #include "povray/povrayerror.h"
+#include "povray/povraynoise.h"
 #include "povray/povrayparser.h"
 #include "util/formatstring.h"
 
@@ -190,8 +191,15 @@ PovrayValue PovrayParser::callFunction(const PovrayToken& name)
         return PovrayValue::ofFloat(0.0);
     if (f == "min_extent" || f == "max_extent" || f == "inside" || f == "trace")
         return querySolid(name);
-    if (f == "vturbulence")
-        fail(name, "vturbulence is not evaluated");
+    if (f == "vturbulence") {
+        const std::vector<PovrayValue> a = parseArguments(4, 4, name);
+        const std::vector<double> p = toVector(a[3], 3, name);
+        double out[3];
+        povraynoise::vturbulence(toFloat(a[0], name), toFloat(a[1], name),
+                                 static_cast<int>(std::clamp(toFloat(a[2], name), 1.0, 10.0)), p.data(), out);
+        warnApproximated(where(name), "vturbulence");
+        return PovrayValue::ofVector({out[0], out[1], out[2]});
+    }
 
     const bool vectorFunction = f == "vnormalize" || f == "vcross" || f == "vrotate" || f == "vaxis_rotate";
     std::vector<PovrayValue> a;

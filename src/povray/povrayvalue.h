@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "csg/csgobject.h"
+#include "povray/povraypattern.h"
 #include "povray/povrayspline.h"
 #include "povray/povraytransform.h"
 
@@ -49,6 +50,7 @@ struct PovrayValue {
     std::shared_ptr<PovrayMacro> macro; // also a function's parameters and body
     bool transformFunction = false;      // function { transform { ... } }: `transform` maps points
     std::shared_ptr<const PovraySpline> spline; // a spline, or function { spline { ... } }
+    std::shared_ptr<const PovrayPattern> pattern; // function { pattern { ... } }
 
     static PovrayValue ofFloat(double f)
     {

@@ -207,6 +207,65 @@ TEST(PovrayExpressions, SplinesEvaluateAsPovrayDoes)
               "test.pov:2:19: a spline kind expected");
 }
 
+// Functions with a pattern body: the documented patterns at six points,
+// printed by POV-Ray 3.7 for the same scene.
+TEST(PovrayExpressions, PatternFunctionsEvaluateAsPovrayDoes)
+{
+    const struct {
+        const char* pattern;
+        const char* values;
+    } cases[] = {
+        {"gradient x", "0.3000 0.7000 0.7000 0.8000 0.5000 0.1000"},
+        {"gradient <1, 2, 0>", "0.3130 0.4919 0.4025 0.1789 0.6708 0.2397"},
+        {"planar", "0.8000 0.3000 0.6000 0.0000 0.5000 0.1000"},
+        {"spherical", "0.6258 0.1398 0.0000 0.0000 0.1340 0.0461"},
+        {"boxed", "0.7000 0.3000 0.0000 0.0000 0.5000 0.1000"},
+        {"onion", "0.3742 0.8602 0.7578 0.6249 0.8660 0.9539"},
+        {"checker", "0.0000 1.0000 0.0000 1.0000 0.0000 1.0000"},
+        {"cylindrical", "0.6838 0.5000 0.0000 0.0000 0.2929 0.6838"},
+        {"radial", "0.9488 0.6476 0.9814 0.4576 0.8750 0.8012"},
+        {"gradient y scale 2 translate 0.5 * y", "0.8500 0.1000 0.5500 0.4000 0.0000 0.3000"},
+        // The value of the pigment's pattern; its colour map is left aside.
+        {"pigment_pattern { spherical color_map { [0 rgb 1] [1 rgb 0] } } sine_wave frequency 1",
+         "0.6258 0.1398 0.0000 0.0000 0.1340 0.0461"},
+    };
+    for (const auto& c : cases) {
+        const std::string scene =
+            std::string("#declare P = function { pattern { ") + c.pattern +
+            " } }\n"
+            "#declare Q = array[6] { <0.3, 0.2, 0.1>, <-0.3, 0.7, 0.4>, <1.7, -0.4, 0.2>, <-2.2, 1.3, -0.6>,"
+            " <0.5, 0.5, 0.5>, <0.1, -0.9, 0.3> }\n"
+            "#for (J, 0, 5) #debug concat(str(P(Q[J].x, Q[J].y, Q[J].z), 0, 4), select(J - 5, \" \", \"\")) #end";
+        EXPECT_EQ(messagesOf(scene), c.values) << c.pattern;
+    }
+}
+
+// Noise-based patterns and vturbulence use a smooth noise of this reader's
+// own: values between 0 and 1 (the pattern) that vary smoothly and are not
+// constant, with one warning per kind, given where it is first evaluated.
+TEST(PovrayExpressions, NoisePatternsAreApproximatedWithAWarning)
+{
+    const std::string out = messagesOf(
+        "#declare B = function { pattern { bozo scale <7, 1, 2> turbulence 0.3 } }\n"
+        "#declare G = function { pattern { granite } }\n" // never evaluated: no warning
+        "#declare Lo = 1; #declare Hi = 0; #declare Jump = 0;\n"
+        "#for (I, 0, 400)\n"
+        "  #declare V = B(I * 0.37, I * 0.05, -I * 0.11);\n"
+        "  #declare Lo = min(Lo, V); #declare Hi = max(Hi, V);\n"
+        "  #declare Jump = max(Jump, abs(B(I * 0.37 + 1e-4, I * 0.05, -I * 0.11) - V));\n"
+        "#end\n"
+        "#declare T = vturbulence(2, 0.5, 6, <0.3, 0.2, 0.1>);\n"
+        "#declare U = vturbulence(2, 0.5, 6, <0.3, 0.2, 0.1001>);\n"
+        "#declare W = vturbulence(2, 0.5, 6, <4.3, -1.2, 0.7>);\n"
+        "#debug concat(str(Lo >= 0 & Hi <= 1 & Hi - Lo > 0.3, 0, 0), str(Jump < 0.01, 0, 0),"
+        " str(vlength(U - T) < 0.01 & vlength(W - T) > 0.01, 0, 0), str(B(1, 2, 3) = B(1, 2, 3), 0, 0))\n"
+        "#declare X = vturbulence(2, 0.5, 6, <1, 1, 1>);\n");
+    EXPECT_EQ(out, "warning: test.pov:1:35: bozo is approximated\n"
+                   "warning: test.pov:1:56: turbulence is approximated\n"
+                   "warning: test.pov:9:14: vturbulence is approximated\n"
+                   "1111");
+}
+
 TEST(PovrayExpressions, UserFunctionsAndQueriesOfSolids)
 {
     // Printed by POV-Ray 3.7 for the same scene (the solid queries to three

@@ -464,8 +464,8 @@ std::shared_ptr<PovrayValue>* PovrayParser::arrayElement(PovrayArray& array, con
 PovrayValue PovrayParser::parseIdentifierValue(const PovrayToken& t, const std::shared_ptr<PovrayValue>& value)
 {
     if (value->kind == PovrayValue::Array && peek(false).isSymbol("[")) {
-        const std::shared_ptr<PovrayValue> keep = value;
-        const std::shared_ptr<PovrayValue> element = *arrayElement(*keep->array, t);
+        const std::shared_ptr<PovrayArray> held = value->array; // alive while its index is read
+        const std::shared_ptr<PovrayValue> element = *arrayElement(*held, t);
         if (!element)
             fail(t, "the array element of '" + t.text + "' is not initialised");
         if (element->kind == PovrayValue::Opaque && element->spline && peek(false).isSymbol("("))
@@ -474,9 +474,10 @@ PovrayValue PovrayParser::parseIdentifierValue(const PovrayToken& t, const std::
             return callUserFunction(*element, t);
         return *element;
     }
+    // An array is copied when one of its copies changes an element (#declare
+    // A[i] = ...), not here: a scene passing an array to dimension_size in a
+    // loop would copy it every round.
     PovrayValue v = *value;
-    if (v.kind == PovrayValue::Array) // arrays are copied, their elements shared until changed
-        v.array = std::make_shared<PovrayArray>(*value->array);
     if (v.kind == PovrayValue::Opaque && v.text == "function" && peek(false).isSymbol("("))
         return callUserFunction(v, t);
     if (v.kind == PovrayValue::Opaque && v.text == "spline" && v.spline && peek(false).isSymbol("("))

@@ -7,6 +7,7 @@
 // operation is promoted to one with every component equal to it; vectors of
 // different sizes are padded with zeros.
 #include <cmath>
+#include <unordered_set>
 
 #include "povray/povrayerror.h"
 #include "povray/povrayparser.h"
@@ -81,10 +82,8 @@ bool PovrayParser::isOpaqueKeyword(const std::string& w) const
         "global_settings", "interior_texture", "color_map", "colour_map", "pigment_map", "normal_map",
         "slope_map", "texture_map", "density_map", "material_map", "function", "spline", "pattern",
         "light_group_options", "warp", "projected_through", "default"};
-    for (const char* word : words)
-        if (w == word)
-            return true;
-    return false;
+    static const std::unordered_set<std::string> set(std::begin(words), std::end(words));
+    return set.count(w) != 0;
 }
 
 double PovrayParser::toFloat(const PovrayValue& v, const PovrayToken& at) const

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <unordered_set>
 
 #include "povray/povrayerror.h"
 #include "povray/povraynoise.h"
@@ -128,12 +129,13 @@ PovrayValue PovrayParser::querySolid(const PovrayToken& name)
 
 bool PovrayParser::isFunction(const std::string& name) const
 {
-    if (unaryFunctions().count(name))
-        return true;
-    for (const char* f : otherFunctions)
-        if (name == f)
-            return true;
-    return false;
+    static const std::unordered_set<std::string> names = [] {
+        std::unordered_set<std::string> all(std::begin(otherFunctions), std::end(otherFunctions));
+        for (const auto& [n, f] : unaryFunctions())
+            all.insert(n);
+        return all;
+    }();
+    return names.count(name) != 0;
 }
 
 std::vector<PovrayValue> PovrayParser::parseArguments(size_t min, size_t max, const PovrayToken& name)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <unordered_set>
 
 #include "csg/csgpolyhedron.h"
 #include "csg/csgcone.h"
@@ -69,7 +70,18 @@ Point2 bezier(const Point2& p0, const Point2& p1, const Point2& p2, const Point2
 
 bool PovrayParser::isShapeKeyword(const std::string& w) const
 {
-    return among(w, SOLIDS) || among(w, FLAT) || among(w, UNCONVERTED);
+    // Asked of nearly every word the reader meets: one hash, not 38 compares.
+    static const std::unordered_set<std::string> words = [] {
+        std::unordered_set<std::string> all;
+        for (const char* s : SOLIDS)
+            all.insert(s);
+        for (const char* s : FLAT)
+            all.insert(s);
+        for (const char* s : UNCONVERTED)
+            all.insert(s);
+        return all;
+    }();
+    return words.count(w) != 0;
 }
 
 std::unique_ptr<CsgObject> PovrayParser::parseShape(bool* skippedOut)

@@ -604,7 +604,9 @@ void PovrayParser::parsePatternBody(PovrayPattern& pattern, PovrayTransform& mod
             }
             continue;
         }
-        // Any other modifier with its value (frequency 2, ramp_wave, ...).
+        // Any other modifier with its value (frequency 2, ramp_wave, ...) is
+        // left out, which changes the value: say so when it is evaluated.
+        pattern.approximations.emplace_back(where(w), "a pattern with " + w.text);
         if (startsExpression(peek()))
             parseExpression();
     }

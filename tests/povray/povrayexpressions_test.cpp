@@ -226,7 +226,7 @@ TEST(PovrayExpressions, PatternFunctionsEvaluateAsPovrayDoes)
         {"radial", "0.9488 0.6476 0.9814 0.4576 0.8750 0.8012"},
         {"gradient y scale 2 translate 0.5 * y", "0.8500 0.1000 0.5500 0.4000 0.0000 0.3000"},
         // The value of the pigment's pattern; its colour map is left aside.
-        {"pigment_pattern { spherical color_map { [0 rgb 1] [1 rgb 0] } } sine_wave frequency 1",
+        {"pigment_pattern { spherical color_map { [0 rgb 1] [1 rgb 0] } }",
          "0.6258 0.1398 0.0000 0.0000 0.1340 0.0461"},
     };
     for (const auto& c : cases) {
@@ -248,6 +248,8 @@ TEST(PovrayExpressions, NoisePatternsAreApproximatedWithAWarning)
     const std::string out = messagesOf(
         "#declare B = function { pattern { bozo scale <7, 1, 2> turbulence 0.3 } }\n"
         "#declare G = function { pattern { granite } }\n" // never evaluated: no warning
+        "#declare F = function { pattern { gradient x frequency 2 } }\n"
+        "#declare E = F(0.2, 0, 0) + F(0.3, 0, 0);\n"
         "#declare Lo = 1; #declare Hi = 0; #declare Jump = 0;\n"
         "#for (I, 0, 400)\n"
         "  #declare V = B(I * 0.37, I * 0.05, -I * 0.11);\n"
@@ -260,9 +262,10 @@ TEST(PovrayExpressions, NoisePatternsAreApproximatedWithAWarning)
         "#debug concat(str(Lo >= 0 & Hi <= 1 & Hi - Lo > 0.3, 0, 0), str(Jump < 0.01, 0, 0),"
         " str(vlength(U - T) < 0.01 & vlength(W - T) > 0.01, 0, 0), str(B(1, 2, 3) = B(1, 2, 3), 0, 0))\n"
         "#declare X = vturbulence(2, 0.5, 6, <1, 1, 1>);\n");
-    EXPECT_EQ(out, "warning: test.pov:1:35: bozo is approximated\n"
+    EXPECT_EQ(out, "warning: test.pov:3:46: a pattern with frequency is approximated\n"
+                   "warning: test.pov:1:35: bozo is approximated\n"
                    "warning: test.pov:1:56: turbulence is approximated\n"
-                   "warning: test.pov:9:14: vturbulence is approximated\n"
+                   "warning: test.pov:11:14: vturbulence is approximated\n"
                    "1111");
 }
 

@@ -216,10 +216,19 @@ void PovrayParser::declaration(const PovrayToken& d, bool local)
         const std::shared_ptr<PovrayValue> a = symbols_.find(name.text);
         if (!a || a->kind != PovrayValue::Array)
             fail(name, "'" + name.text + "' is not an array");
-        std::shared_ptr<PovrayValue>* slot = arrayElement(*a->array, name);
+        size_t index = 0;
+        {
+            const std::shared_ptr<PovrayArray> held = a->array; // alive while its index is read
+            index = static_cast<size_t>(arrayElement(*held, name) - held->items.data());
+        }
         expectSymbol("=");
-        const std::shared_ptr<PovrayValue> keep = a; // the array outlives the value's parse
-        *slot = std::make_shared<PovrayValue>(parseValue());
+        auto value = std::make_shared<PovrayValue>(parseValue());
+        if (a->kind != PovrayValue::Array || index >= a->array->items.size())
+            fail(name, "'" + name.text + "' changed while its element was declared");
+        // Copies of an array share its elements until one of them changes one.
+        if (a->array.use_count() > 1)
+            a->array = std::make_shared<PovrayArray>(*a->array);
+        a->array->items[index] = std::move(value);
     } else {
         expectSymbol("=");
         const size_t scope = symbols_.depth();

@@ -7,6 +7,7 @@
 // operation is promoted to one with every component equal to it; vectors of
 // different sizes are padded with zeros.
 #include <cmath>
+#include <unordered_set>
 
 #include "povray/povrayerror.h"
 #include "povray/povrayparser.h"
@@ -81,10 +82,8 @@ bool PovrayParser::isOpaqueKeyword(const std::string& w) const
         "global_settings", "interior_texture", "color_map", "colour_map", "pigment_map", "normal_map",
         "slope_map", "texture_map", "density_map", "material_map", "function", "spline", "pattern",
         "light_group_options", "warp", "projected_through", "default"};
-    for (const char* word : words)
-        if (w == word)
-            return true;
-    return false;
+    static const std::unordered_set<std::string> set(std::begin(words), std::end(words));
+    return set.count(w) != 0;
 }
 
 double PovrayParser::toFloat(const PovrayValue& v, const PovrayToken& at) const
@@ -165,6 +164,11 @@ PovrayValue PovrayParser::parseValue()
             return parseArray();
         if (t.text == "function")
             return parseFunction();
+        if (t.text == "spline") {
+            PovrayValue v = PovrayValue::opaque("spline");
+            v.spline = parseSpline(rawNext());
+            return v;
+        }
         if (isOpaqueKeyword(t.text)) {
             const PovrayToken k = rawNext();
             if (peek().isSymbol("{"))
@@ -459,20 +463,181 @@ std::shared_ptr<PovrayValue>* PovrayParser::arrayElement(PovrayArray& array, con
 PovrayValue PovrayParser::parseIdentifierValue(const PovrayToken& t, const std::shared_ptr<PovrayValue>& value)
 {
     if (value->kind == PovrayValue::Array && peek(false).isSymbol("[")) {
-        const std::shared_ptr<PovrayValue> keep = value;
-        const std::shared_ptr<PovrayValue> element = *arrayElement(*keep->array, t);
+        const std::shared_ptr<PovrayArray> held = value->array; // alive while its index is read
+        const std::shared_ptr<PovrayValue> element = *arrayElement(*held, t);
         if (!element)
             fail(t, "the array element of '" + t.text + "' is not initialised");
+        if (element->kind == PovrayValue::Opaque && element->spline && peek(false).isSymbol("("))
+            return evaluateSpline(*element->spline, t);
+        if (element->kind == PovrayValue::Opaque && element->text == "function" && peek(false).isSymbol("("))
+            return callUserFunction(*element, t);
         return *element;
     }
+    // An array is copied when one of its copies changes an element (#declare
+    // A[i] = ...), not here: a scene passing an array to dimension_size in a
+    // loop would copy it every round.
     PovrayValue v = *value;
-    if (v.kind == PovrayValue::Array) // arrays are copied, their elements shared until changed
-        v.array = std::make_shared<PovrayArray>(*value->array);
     if (v.kind == PovrayValue::Opaque && v.text == "function" && peek(false).isSymbol("("))
         return callUserFunction(v, t);
-    if (v.kind == PovrayValue::Opaque && v.text == "spline" && peek(false).isSymbol("("))
-        fail(t, "evaluating a spline is not supported");
+    if (v.kind == PovrayValue::Opaque && v.text == "spline" && v.spline && peek(false).isSymbol("("))
+        return evaluateSpline(*v.spline, t);
     return v;
+}
+
+std::shared_ptr<const PovraySpline> PovrayParser::parseSpline(const PovrayToken& keyword)
+{
+    auto spline = std::make_shared<PovraySpline>();
+    expectSymbol("{");
+    for (;;) {
+        const PovrayToken& t = peek();
+        if (t.isSymbol("}")) {
+            rawNext();
+            break;
+        }
+        if (t.kind == PovrayToken::End)
+            fail(keyword, "'{' of spline is not closed by '}'");
+        PovraySpline::Kind kind;
+        if (t.kind == PovrayToken::Word && PovraySpline::kindOf(t.text, kind)) {
+            rawNext();
+            spline->kind = kind;
+            continue;
+        }
+        if (t.kind == PovrayToken::Word) {
+            const std::shared_ptr<PovrayValue> bound = symbols_.find(t.text);
+            if (bound && bound->kind == PovrayValue::Opaque && bound->spline && !rawPeek(true).isSymbol("(")) {
+                rawNext();
+                *spline = *bound->spline; // a copy to add to
+                continue;
+            }
+        }
+        const PovrayToken at = peek();
+        const double time = parseFloat();
+        acceptSymbol(",");
+        const PovrayToken pointAt = peek();
+        const PovrayValue point = parseExpression();
+        if (!point.isNumeric())
+            fail(pointAt, formatString("vector expected, found %s", povrayKindName(point)));
+        spline->add(time, point.kind == PovrayValue::Float ? widened(point, 3) : point.vec);
+        acceptSymbol(",");
+        (void)at;
+    }
+    return spline;
+}
+
+void PovrayParser::warnApproximated(const std::string& place, const std::string& kind)
+{
+    if (approximated_.insert(kind).second)
+        warnAt(place, kind + " is approximated");
+}
+
+std::shared_ptr<const PovrayPattern> PovrayParser::parsePattern(const PovrayToken& keyword)
+{
+    auto pattern = std::make_shared<PovrayPattern>();
+    PovrayTransform modifiers;
+    parsePatternBody(*pattern, modifiers, expectSymbol("{"));
+    pattern->toPattern = modifiers.inverted();
+    (void)keyword;
+    return pattern;
+}
+
+void PovrayParser::parsePatternBody(PovrayPattern& pattern, PovrayTransform& modifiers, const PovrayToken& open)
+{
+    bool kindRead = false;
+    for (;;) {
+        const PovrayToken& t = peek();
+        if (t.isSymbol("}")) {
+            rawNext();
+            return;
+        }
+        if (t.kind == PovrayToken::End)
+            fail(open, "'{' of pattern is not closed by '}'");
+        if (parseTransformStep(modifiers))
+            continue;
+        if (t.kind != PovrayToken::Word) {
+            if (!startsExpression(t))
+                fail(t, formatString("unexpected '%s' in pattern", t.text.c_str()));
+            parseExpression(); // a value of the kind (mandel 25, ...)
+            continue;
+        }
+        const PovrayToken w = rawNext();
+        if (w.text == "pigment_pattern") {
+            // Its pigment's pattern; the colour map is not applied.
+            parsePatternBody(pattern, modifiers, expectSymbol("{"));
+            kindRead = true;
+            continue;
+        }
+        if (w.text == "turbulence") {
+            const std::vector<double> v = toVector(parseExpression(), 3, w);
+            for (int i = 0; i < 3; ++i)
+                pattern.turbulence[i] = v[static_cast<size_t>(i)];
+            pattern.approximations.emplace_back(where(w), "turbulence");
+            continue;
+        }
+        if (w.text == "octaves" || w.text == "omega" || w.text == "lambda") {
+            const double v = parseFloat();
+            if (w.text == "octaves")
+                pattern.octaves = static_cast<int>(std::clamp(v, 1.0, 10.0));
+            else if (w.text == "omega")
+                pattern.omega = v;
+            else
+                pattern.lambda = v;
+            continue;
+        }
+        if (peek().isSymbol("{")) { // colour maps, warps and the like
+            skipBlock();
+            continue;
+        }
+        if (!kindRead) {
+            kindRead = true;
+            if (PovrayPattern::kindOf(w.text, pattern.kind)) {
+                if (pattern.kind == PovrayPattern::Gradient) {
+                    std::vector<double> d = parseVector(3);
+                    const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                    if (!(n > 0.0) || !std::isfinite(n))
+                        fail(w, "the gradient's vector has no length");
+                    for (int i = 0; i < 3; ++i)
+                        pattern.direction[i] = d[static_cast<size_t>(i)] / n;
+                }
+            } else {
+                pattern.approximations.emplace_back(
+                    where(w), symbols_.find(w.text) ? "the pattern of '" + w.text + "'" : w.text);
+            }
+            continue;
+        }
+        // Any other modifier with its value (frequency 2, ramp_wave, ...) is
+        // left out, which changes the value: say so when it is evaluated.
+        pattern.approximations.emplace_back(where(w), "a pattern with " + w.text);
+        if (startsExpression(peek()))
+            parseExpression();
+    }
+}
+
+PovrayValue PovrayParser::evaluateSpline(const PovraySpline& spline, const PovrayToken& name)
+{
+    expectSymbol("(");
+    const bool logic = logic_;
+    logic_ = true;
+    const double t = parseFloat();
+    // S(t, kind) evaluates the points as another kind.
+    PovraySpline other;
+    const PovraySpline* use = &spline;
+    if (acceptSymbol(",")) {
+        const PovrayToken k = rawNext();
+        PovraySpline::Kind kind;
+        if (k.kind != PovrayToken::Word || !PovraySpline::kindOf(k.text, kind))
+            fail(k, "a spline kind expected");
+        other = spline;
+        other.kind = kind;
+        use = &other;
+    }
+    expectSymbol(")");
+    logic_ = logic;
+    std::vector<double> value = use->at(t);
+    if (value.empty())
+        fail(name, "the spline has no points");
+    if (value.size() < 2)
+        value.resize(2, 0.0);
+    return PovrayValue::ofVector(std::move(value));
 }
 
 PovrayValue PovrayParser::parseFunction()
@@ -494,6 +659,16 @@ PovrayValue PovrayParser::parseFunction()
         body->params = {"x", "y", "z"};
     }
     const PovrayToken open = expectSymbol("{");
+    if (peek().isWord("pattern")) {
+        v.pattern = parsePattern(rawNext());
+        expectSymbol("}");
+        return v;
+    }
+    if (peek().isWord("spline")) {
+        v.spline = parseSpline(rawNext());
+        expectSymbol("}");
+        return v;
+    }
     if (peek().isWord("transform")) {
         PovrayTransform t;
         parseTransformStep(t);
@@ -521,11 +696,22 @@ PovrayValue PovrayParser::parseFunction()
 
 PovrayValue PovrayParser::callUserFunction(const PovrayValue& function, const PovrayToken& name)
 {
+    if (function.spline)
+        return evaluateSpline(*function.spline, name);
     enterNesting(name);
     const std::vector<PovrayValue> args = parseArguments(0, 64, name);
     std::vector<double> x;
     for (const PovrayValue& a : args)
         x.push_back(toFloat(a, name));
+    if (function.pattern) {
+        if (x.size() > 3)
+            fail(name, formatString("the function takes 3 arguments, %zu given", x.size()));
+        x.resize(3, 0.0);
+        for (const auto& [place, kind] : function.pattern->approximations)
+            warnApproximated(place, kind);
+        leaveNesting();
+        return PovrayValue::ofFloat(function.pattern->at(x.data()));
+    }
     if (function.transformFunction) {
         x.resize(3, 0.0);
         double out[3];

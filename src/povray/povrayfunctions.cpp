@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <unordered_set>
 
 #include "povray/povrayerror.h"
+#include "povray/povraynoise.h"
 #include "povray/povrayparser.h"
 #include "util/formatstring.h"
 
@@ -100,6 +102,14 @@ PovrayValue PovrayParser::querySolid(const PovrayToken& name)
     if (!object.object) {
         if (normalOut)
             *normalOut = PovrayValue::ofVector({0, 0, 0});
+        if (f == "min_extent" || f == "max_extent") {
+            // A shape left out (text above all) still needs a box of some
+            // size: a scene dividing by its width would stop. POV-Ray's box
+            // of a text is about a unit per letter; this one is a unit cube.
+            warn(name, f + " of an object that is not converted is taken from the box <0,0,0>, <1,1,1>");
+            return PovrayValue::ofVector(f == "min_extent" ? std::vector<double>{0, 0, 0}
+                                                           : std::vector<double>{1, 1, 1});
+        }
         return f == "inside" ? PovrayValue::ofFloat(0.0) : PovrayValue::ofVector({0, 0, 0});
     }
     if (f == "inside")
@@ -119,12 +129,13 @@ PovrayValue PovrayParser::querySolid(const PovrayToken& name)
 
 bool PovrayParser::isFunction(const std::string& name) const
 {
-    if (unaryFunctions().count(name))
-        return true;
-    for (const char* f : otherFunctions)
-        if (name == f)
-            return true;
-    return false;
+    static const std::unordered_set<std::string> names = [] {
+        std::unordered_set<std::string> all(std::begin(otherFunctions), std::end(otherFunctions));
+        for (const auto& [n, f] : unaryFunctions())
+            all.insert(n);
+        return all;
+    }();
+    return names.count(name) != 0;
 }
 
 std::vector<PovrayValue> PovrayParser::parseArguments(size_t min, size_t max, const PovrayToken& name)
@@ -182,8 +193,15 @@ PovrayValue PovrayParser::callFunction(const PovrayToken& name)
         return PovrayValue::ofFloat(0.0);
     if (f == "min_extent" || f == "max_extent" || f == "inside" || f == "trace")
         return querySolid(name);
-    if (f == "vturbulence")
-        fail(name, "vturbulence is not evaluated");
+    if (f == "vturbulence") {
+        const std::vector<PovrayValue> a = parseArguments(4, 4, name);
+        const std::vector<double> p = toVector(a[3], 3, name);
+        double out[3];
+        povraynoise::vturbulence(toFloat(a[0], name), toFloat(a[1], name),
+                                 static_cast<int>(std::clamp(toFloat(a[2], name), 1.0, 10.0)), p.data(), out);
+        warnApproximated(where(name), "vturbulence");
+        return PovrayValue::ofVector({out[0], out[1], out[2]});
+    }
 
     const bool vectorFunction = f == "vnormalize" || f == "vcross" || f == "vrotate" || f == "vaxis_rotate";
     std::vector<PovrayValue> a;

@@ -48,8 +48,13 @@ void PovrayParser::fail(const PovrayToken& at, const std::string& message) const
 
 void PovrayParser::warn(const PovrayToken& at, const std::string& message)
 {
+    warnAt(where(at), message);
+}
+
+void PovrayParser::warnAt(const std::string& place, const std::string& message)
+{
     // A loop repeating the same statement warns once.
-    const std::string text = "warning: " + where(at) + ": " + message;
+    const std::string text = "warning: " + place + ": " + message;
     if (!warnedAlready_.insert(text).second)
         return;
     warnings_.push_back(text);

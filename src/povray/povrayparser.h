@@ -84,6 +84,7 @@ private:
     std::string where(const PovrayToken& t) const;
     [[noreturn]] void fail(const PovrayToken& at, const std::string& message) const;
     void warn(const PovrayToken& at, const std::string& message);
+    void warnAt(const std::string& place, const std::string& message);
     // A warning about a shape that is left out. While a declaration is read
     // it is kept with the declared value and given where the value is used.
     void warnSkip(const PovrayToken& at, const std::string& message);
@@ -143,6 +144,16 @@ private:
     // function { ... } with its optional parameter list; the body is kept to
     // be evaluated when the function is called.
     PovrayValue parseFunction();
+    // spline { [kind] [SPLINE_IDENTIFIER] time, point ... }, the keyword read.
+    std::shared_ptr<const PovraySpline> parseSpline(const PovrayToken& keyword);
+    PovrayValue evaluateSpline(const PovraySpline& spline, const PovrayToken& name);
+    // pattern { ... } of a function, the keyword read; a noise-based kind
+    // warns once that it is approximated.
+    std::shared_ptr<const PovrayPattern> parsePattern(const PovrayToken& keyword);
+    // The kind and modifiers up to and past the closing brace.
+    void parsePatternBody(PovrayPattern& pattern, PovrayTransform& modifiers, const PovrayToken& open);
+    // "<kind> is approximated", once per kind; `place` is "file:line:col".
+    void warnApproximated(const std::string& place, const std::string& kind);
     PovrayValue callUserFunction(const PovrayValue& function, const PovrayToken& name);
     void fillArray(PovrayArray& array, size_t dim, size_t& index);
     double parseFloat();
@@ -205,6 +216,7 @@ private:
     std::vector<std::string> warnings_;
     std::map<std::string, int> noted_;
     std::set<std::string> warnedAlready_;
+    std::set<std::string> approximated_; // kinds warned about once
     std::vector<uint32_t> randomStreams_;
     PovraySolidQuery solids_;
     std::map<std::string, PovrayDataFile> readFiles_; // by identifier, opened for #read

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <unordered_set>
 
 #include "csg/csgpolyhedron.h"
 #include "csg/csgcone.h"
@@ -69,7 +70,18 @@ Point2 bezier(const Point2& p0, const Point2& p1, const Point2& p2, const Point2
 
 bool PovrayParser::isShapeKeyword(const std::string& w) const
 {
-    return among(w, SOLIDS) || among(w, FLAT) || among(w, UNCONVERTED);
+    // Asked of nearly every word the reader meets: one hash, not 38 compares.
+    static const std::unordered_set<std::string> words = [] {
+        std::unordered_set<std::string> all;
+        for (const char* s : SOLIDS)
+            all.insert(s);
+        for (const char* s : FLAT)
+            all.insert(s);
+        for (const char* s : UNCONVERTED)
+            all.insert(s);
+        return all;
+    }();
+    return words.count(w) != 0;
 }
 
 std::unique_ptr<CsgObject> PovrayParser::parseShape(bool* skippedOut)
@@ -120,8 +132,11 @@ std::unique_ptr<CsgObject> PovrayParser::parseShapeBody(const PovrayToken& k, bo
         skipped = true;
         return nullptr;
     }
-    if (w == "union" || w == "merge" || w == "light_group")
+    // A merge builds as a union does; trace() tells them apart.
+    if (w == "union" || w == "light_group")
         return parseGroup(k, CsgObject::CSG_UNION);
+    if (w == "merge")
+        return parseGroup(k, CsgObject::CSG_MERGE);
     if (w == "intersection")
         return parseGroup(k, CsgObject::CSG_INTERSECTION);
     if (w == "difference")
@@ -589,16 +604,21 @@ std::unique_ptr<CsgObject> PovrayParser::parseMesh2(const PovrayToken& k)
         }
         expectSymbol("{");
         const size_t n = countOf(at);
+        // A face read while looking for texture indices after the one before.
+        std::vector<double> pendingFace;
+        PovrayToken pendingAt;
         for (size_t i = 0; i < n; ++i) {
-            acceptSymbol(",");
+            if (pendingFace.empty())
+                acceptSymbol(",");
             if (section == "vertex_vectors") {
                 const std::vector<double> v = parseVector();
                 vertices.push_back(Vec3d(v[0], v[1], v[2]));
             } else if (section == "uv_vectors") {
                 parseVector(2);
             } else if (section == "face_indices") {
-                const PovrayToken ft = peek();
-                const std::vector<double> f = parseVector();
+                const PovrayToken ft = pendingFace.empty() ? peek() : pendingAt;
+                const std::vector<double> f = pendingFace.empty() ? parseVector() : pendingFace;
+                pendingFace.clear();
                 std::array<int, 3> tri{};
                 for (int j = 0; j < 3; ++j) {
                     const double idx = f[static_cast<size_t>(j)];
@@ -606,12 +626,18 @@ std::unique_ptr<CsgObject> PovrayParser::parseMesh2(const PovrayToken& k)
                         fail(ft, formatString("vertex index %g is out of range", idx));
                     tri[static_cast<size_t>(j)] = static_cast<int>(idx);
                 }
-                // Texture indices may follow: floats, not vectors.
+                // Texture indices may follow: floats; a vector is the next face.
                 while (peek().isSymbol(",")) {
                     rawNext();
                     if (peek().isSymbol("<") || peek().isSymbol("}"))
                         break;
-                    parseFloat();
+                    const PovrayToken vt = peek();
+                    const PovrayValue v = parseExpression();
+                    if (v.kind != PovrayValue::Float) {
+                        pendingFace = toVector(v, 3, vt);
+                        pendingAt = vt;
+                        break;
+                    }
                 }
                 if (tri[0] != tri[1] && tri[1] != tri[2] && tri[0] != tri[2])
                     triangles.push_back(tri);

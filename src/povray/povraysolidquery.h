@@ -21,7 +21,8 @@ public:
     };
 
     bool inside(const std::shared_ptr<const CsgObject>& object, const double p[3]);
-    // The nearest point of the surface along start + t dir for t > 0.
+    // The nearest point of the surface along start + t dir for t > 0; a
+    // union's members are met where they lie inside one another too.
     Hit trace(const std::shared_ptr<const CsgObject>& object, const double start[3], const double dir[3]);
     // False for an object without a solid.
     bool bounds(const std::shared_ptr<const CsgObject>& object, double lo[3], double hi[3]);
@@ -34,6 +35,9 @@ private:
         std::shared_ptr<const PovrayTraceIndex> rays; // built at the first trace
     };
     Solid& solid(const std::shared_ptr<const CsgObject>& object);
+    // The faces rays meet: the boundary of the solid, or the pooled
+    // boundaries of a union's members.
+    static FaceList surfaceForRays(const CsgObject& object, const Solid& s);
 
     std::map<const CsgObject*, Solid> solids_;
 };

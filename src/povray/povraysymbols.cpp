@@ -22,13 +22,16 @@ std::shared_ptr<PovrayValue> PovraySymbols::find(const std::string& name) const
     return found->second.back().value;
 }
 
-void PovraySymbols::bind(Entry entry, size_t depth, std::shared_ptr<PovrayValue> value)
+void PovraySymbols::bind(Entry entry, size_t depth, std::shared_ptr<PovrayValue> value, bool inPlace)
 {
     Bindings& b = entry->second;
     auto at = std::lower_bound(b.begin(), b.end(), depth,
                                [](const Binding& binding, size_t d) { return binding.depth < d; });
     if (at != b.end() && at->depth == depth) {
-        at->value = std::move(value);
+        if (inPlace)
+            *at->value = std::move(*value);
+        else
+            at->value = std::move(value);
         return;
     }
     b.insert(at, Binding{depth, std::move(value)});
@@ -44,12 +47,12 @@ void PovraySymbols::declare(const std::string& name, std::shared_ptr<PovrayValue
         *entry->second.back().value = std::move(*value);
         return;
     }
-    bind(entry, 1, std::move(value));
+    bind(entry, 1, std::move(value), false);
 }
 
 void PovraySymbols::local(const std::string& name, std::shared_ptr<PovrayValue> value)
 {
-    bind(&*names_.try_emplace(name).first, scopes_.size(), std::move(value));
+    bind(&*names_.try_emplace(name).first, scopes_.size(), std::move(value), false);
 }
 
 bool PovraySymbols::undef(const std::string& name)
@@ -63,5 +66,7 @@ bool PovraySymbols::undef(const std::string& name)
 
 void PovraySymbols::localAt(size_t depth, const std::string& name, std::shared_ptr<PovrayValue> value)
 {
-    bind(&*names_.try_emplace(name).first, std::min(depth, scopes_.size()), std::move(value));
+    // In place when the scope has the name already: a macro parameter bound
+    // to the caller's identifier changes the caller's value too.
+    bind(&*names_.try_emplace(name).first, std::min(depth, scopes_.size()), std::move(value), true);
 }

@@ -9,9 +9,10 @@
 
 // The identifiers in their scopes: the global one at the bottom, then one per
 // open include file and macro call. Lookups search from the innermost scope
-// out; #local writes to the innermost scope, #declare changes the innermost
-// existing binding (in place: a binding shared with a macro parameter changes
-// for both) and otherwise creates a global one. Each name keeps its bindings
+// out; #local writes to the innermost scope (in place when the name is bound
+// there already), #declare changes the innermost existing binding (in place:
+// a binding shared with a macro parameter changes for both) and otherwise
+// creates a global one. Each name keeps its bindings
 // innermost last, so a lookup costs one hash however deep macros recurse.
 class PovraySymbols {
 public:
@@ -26,7 +27,8 @@ public:
     void declare(const std::string& name, std::shared_ptr<PovrayValue> value);
     void local(const std::string& name, std::shared_ptr<PovrayValue> value);
     // #local into the scope at `depth` (1 is the global one): a declaration
-    // whose value came from a macro writes where the declaration stands.
+    // whose value came from a macro writes where the declaration stands. A
+    // binding the scope holds already is changed in place.
     void localAt(size_t depth, const std::string& name, std::shared_ptr<PovrayValue> value);
     // True when a binding was removed (the innermost one).
     bool undef(const std::string& name);
@@ -41,7 +43,7 @@ private:
 
     // Elements of an unordered_map stay where they are when it grows.
     using Entry = Index::value_type*;
-    void bind(Entry entry, size_t depth, std::shared_ptr<PovrayValue> value);
+    void bind(Entry entry, size_t depth, std::shared_ptr<PovrayValue> value, bool inPlace);
 
     Index names_;
     // Per scope, the names bound in it (a name may repeat after an #undef).

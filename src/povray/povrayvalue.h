@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "csg/csgobject.h"
+#include "povray/povraypattern.h"
+#include "povray/povrayspline.h"
 #include "povray/povraytransform.h"
 
 struct PovrayValue;
@@ -47,6 +49,8 @@ struct PovrayValue {
     PovrayTransform transform;
     std::shared_ptr<PovrayMacro> macro; // also a function's parameters and body
     bool transformFunction = false;      // function { transform { ... } }: `transform` maps points
+    std::shared_ptr<const PovraySpline> spline; // a spline, or function { spline { ... } }
+    std::shared_ptr<const PovrayPattern> pattern; // function { pattern { ... } }
 
     static PovrayValue ofFloat(double f)
     {

@@ -50,6 +50,23 @@ TEST(PovrayDirectives, MacrosHaveParametersAndLocalScope)
          "31"},
         // A bare identifier is passed by reference.
         {"#macro Set(P) #declare P = 7; #end #declare Q = 1; Set(Q) #debug str(Q, 0, 0)", "7"},
+        // #local of such a parameter changes the caller's identifier too,
+        // also through a macro that passes it on; an expression is a copy.
+        // (POV-Ray 3.7 printed the same.)
+        {"#macro Set(P) #local P = P + 1; #local P = P * 10; #end #declare Q = 1; Set(Q) #debug str(Q, 0, 0)",
+         "20"},
+        {"#macro Set(P) #local P = 5; #end #macro Pass(P) Set(P) #end #declare Q = 1; Pass(Q) "
+         "#debug str(Q, 0, 0) Set(Q + 0) #debug str(Q, 0, 0)",
+         "55"},
+        {"#macro Set(P) #local P = 5; #end #declare Q = 1; Set(Q + 0) #debug str(Q, 0, 0)", "1"},
+        // An array copy keeps its elements when the original changes one, and
+        // the other way round; a parameter bound to an array changes it.
+        // (POV-Ray 3.7 printed the same.)
+        {"#declare A = array[2] {1, 2} #declare B = A; #declare A[0] = 5;"
+         "#macro M(P) #declare P[1] = 9; #end #macro Keep(P) #local Q = P; #declare Q[0] = 7; #end M(B) Keep(A)"
+         "#declare C = array[3] #declare C[0] = dimension_size(A, 1);"
+         "#debug concat(str(A[0],0,0), str(A[1],0,0), str(B[0],0,0), str(B[1],0,0), str(C[0],0,0))",
+         "52192"},
         {"#macro Fact(N) #if (N <= 1) 1 #else N * Fact(N - 1) #end #end #debug str(Fact(5), 0, 0)", "120"},
         {"#macro Opt(A, optional B) #ifdef (B) #debug \"b\" #else #debug \"-\" #end #end Opt(1, ) Opt(1, 2)",
          "-b"},

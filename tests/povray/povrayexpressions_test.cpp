@@ -143,6 +143,132 @@ TEST(PovrayExpressions, QueriesOfThinSolids)
               "0.0100,1.0000,0.0100 10 0.0100,0.5000,0.0000");
 }
 
+// A ray meets every member of a union, also where one lies inside another;
+// a merge only where its outer surface is. Printed by POV-Ray 3.7 for the
+// same scene.
+TEST(PovrayExpressions, TraceMeetsTheMembersOfAUnion)
+{
+    EXPECT_EQ(messagesOf("#declare U = union { box { -1, 1 } box { -0.5, 0.5 } translate x }\n"
+                         "#declare M = merge { box { -1, 1 } box { -0.5, 0.5 } translate x }\n"
+                         "#declare O = object { U rotate z * 90 }\n"
+                         "#declare D = union { union { box { -1, 1 } box { -0.5, 0.5 } scale <1, 0.5, 1> "
+                         "rotate z * 90 } translate 2 * y }\n"
+                         "#declare N = <0, 0, 0>;\n"
+                         "#debug concat(vstr(3, trace(U, <1, 0, 0>, x, N), \",\", 0, 2), \" \", str(N.x, 0, 0))\n"
+                         "#debug concat(\" \", vstr(3, trace(M, <1, 0, 0>, x, N), \",\", 0, 2), \" \", str(N.x, 0, 0))\n"
+                         "#debug concat(\" \", vstr(3, trace(O, <0, 1, 0>, -y, N), \",\", 0, 2), \" \", str(N.y, 0, 0))\n"
+                         "#debug concat(\" \", vstr(3, trace(D, <0, 2, 0>, x, N), \",\", 0, 2), \" \", str(N.x, 0, 0))"),
+              "1.50,0.00,0.00 1 2.00,0.00,0.00 1 0.00,0.50,0.00 -1 0.25,2.00,0.00 1");
+}
+
+// Spline values printed by POV-Ray 3.7 for the same points: inside the
+// range, between two points, and held beyond either end (a cubic spline
+// runs from its second point to its last but one).
+TEST(PovrayExpressions, SplinesEvaluateAsPovrayDoes)
+{
+    const struct {
+        const char* kind;
+        const char* values; // at -1, 1.75, 3.5, 5.25 and 7
+    } cases[] = {
+        {"linear_spline", "0.000000,0.000000,0.000000 1.375000,1.250000,0.375000 3.500000,0.500000,0.500000 "
+                          "3.750000,2.250000,1.875000 3.000000,3.000000,3.000000"},
+        {"quadratic_spline", "0.000000,0.000000,0.000000 1.531250,2.187500,0.218750 3.291667,0.333333,0.625000 "
+                             "5.000000,2.250000,1.093750 3.000000,3.000000,3.000000"},
+        {"cubic_spline", "1.000000,2.000000,0.000000 1.228516,1.513672,0.433594 3.593750,0.375000,0.437500 "
+                         "5.000000,1.000000,0.000000 5.000000,1.000000,0.000000"},
+        {"natural_spline", "0.000000,0.000000,0.000000 0.997921,1.558090,0.563067 3.548387,0.318548,0.469758 "
+                           "4.747984,2.374748,1.251260 3.000000,3.000000,3.000000"},
+    };
+    for (const auto& c : cases) {
+        // The points out of order: they are taken by time.
+        const std::string scene = std::string("#declare S = spline { ") + c.kind +
+                                  " 0, <0,0,0> 1, <1,2,0> 4, <5,1,0> 3, <2,0,1> 6, <3,3,3> }\n"
+                                  "#declare A = array[1] { S }\n"
+                                  "#debug concat(vstr(3, S(-1), \",\", 0, 6), \" \", vstr(3, A[0](1.75), \",\", 0, 6))\n"
+                                  "#declare T = 3.5;\n"
+                                  "#while (T < 8)\n"
+                                  "  #debug concat(\" \", vstr(3, S(T), \",\", 0, 6))\n"
+                                  "  #declare T = T + 1.75;\n"
+                                  "#end\n";
+        EXPECT_EQ(messagesOf(scene), c.values) << c.kind;
+    }
+    // A function with a spline body, a spline evaluated as another kind, a
+    // spline built on a declared one, and the default kind.
+    EXPECT_EQ(messagesOf("#declare F = function { spline { cubic_spline -1, <0,0,0> 0, <0,1,0> 1, <1,2,0> "
+                         "2, <3,3,0> } }\n"
+                         "#declare S = spline { 0, <0,0> 2, <1,2> }\n"
+                         "#declare U = spline { S 4, <3,2> }\n"
+                         "#debug concat(str(F(0.5).y, 0, 4), \" \", vstr(2, S(1.5), \",\", 0, 3), \" \","
+                         " vstr(2, S(1, natural_spline), \",\", 0, 3), \" \", vstr(2, U(3), \",\", 0, 3))"),
+              "1.5000 0.750,1.500 0.500,1.000 2.000,2.000");
+    EXPECT_EQ(errorOf("#declare S = spline { linear_spline }\n#declare A = S(1);"),
+              "test.pov:2:14: the spline has no points");
+    EXPECT_EQ(errorOf("#declare S = spline { 0, 1 1, 2 }\n#declare A = S(1, bezier_spline);"),
+              "test.pov:2:19: a spline kind expected");
+}
+
+// Functions with a pattern body: the documented patterns at six points,
+// printed by POV-Ray 3.7 for the same scene.
+TEST(PovrayExpressions, PatternFunctionsEvaluateAsPovrayDoes)
+{
+    const struct {
+        const char* pattern;
+        const char* values;
+    } cases[] = {
+        {"gradient x", "0.3000 0.7000 0.7000 0.8000 0.5000 0.1000"},
+        {"gradient <1, 2, 0>", "0.3130 0.4919 0.4025 0.1789 0.6708 0.2397"},
+        {"planar", "0.8000 0.3000 0.6000 0.0000 0.5000 0.1000"},
+        {"spherical", "0.6258 0.1398 0.0000 0.0000 0.1340 0.0461"},
+        {"boxed", "0.7000 0.3000 0.0000 0.0000 0.5000 0.1000"},
+        {"onion", "0.3742 0.8602 0.7578 0.6249 0.8660 0.9539"},
+        {"checker", "0.0000 1.0000 0.0000 1.0000 0.0000 1.0000"},
+        {"cylindrical", "0.6838 0.5000 0.0000 0.0000 0.2929 0.6838"},
+        {"radial", "0.9488 0.6476 0.9814 0.4576 0.8750 0.8012"},
+        {"gradient y scale 2 translate 0.5 * y", "0.8500 0.1000 0.5500 0.4000 0.0000 0.3000"},
+        // The value of the pigment's pattern; its colour map is left aside.
+        {"pigment_pattern { spherical color_map { [0 rgb 1] [1 rgb 0] } }",
+         "0.6258 0.1398 0.0000 0.0000 0.1340 0.0461"},
+    };
+    for (const auto& c : cases) {
+        const std::string scene =
+            std::string("#declare P = function { pattern { ") + c.pattern +
+            " } }\n"
+            "#declare Q = array[6] { <0.3, 0.2, 0.1>, <-0.3, 0.7, 0.4>, <1.7, -0.4, 0.2>, <-2.2, 1.3, -0.6>,"
+            " <0.5, 0.5, 0.5>, <0.1, -0.9, 0.3> }\n"
+            "#for (J, 0, 5) #debug concat(str(P(Q[J].x, Q[J].y, Q[J].z), 0, 4), select(J - 5, \" \", \"\")) #end";
+        EXPECT_EQ(messagesOf(scene), c.values) << c.pattern;
+    }
+}
+
+// Noise-based patterns and vturbulence use a smooth noise of this reader's
+// own: values between 0 and 1 (the pattern) that vary smoothly and are not
+// constant, with one warning per kind, given where it is first evaluated.
+TEST(PovrayExpressions, NoisePatternsAreApproximatedWithAWarning)
+{
+    const std::string out = messagesOf(
+        "#declare B = function { pattern { bozo scale <7, 1, 2> turbulence 0.3 } }\n"
+        "#declare G = function { pattern { granite } }\n" // never evaluated: no warning
+        "#declare F = function { pattern { gradient x frequency 2 } }\n"
+        "#declare E = F(0.2, 0, 0) + F(0.3, 0, 0);\n"
+        "#declare Lo = 1; #declare Hi = 0; #declare Jump = 0;\n"
+        "#for (I, 0, 400)\n"
+        "  #declare V = B(I * 0.37, I * 0.05, -I * 0.11);\n"
+        "  #declare Lo = min(Lo, V); #declare Hi = max(Hi, V);\n"
+        "  #declare Jump = max(Jump, abs(B(I * 0.37 + 1e-4, I * 0.05, -I * 0.11) - V));\n"
+        "#end\n"
+        "#declare T = vturbulence(2, 0.5, 6, <0.3, 0.2, 0.1>);\n"
+        "#declare U = vturbulence(2, 0.5, 6, <0.3, 0.2, 0.1001>);\n"
+        "#declare W = vturbulence(2, 0.5, 6, <4.3, -1.2, 0.7>);\n"
+        "#debug concat(str(Lo >= 0 & Hi <= 1 & Hi - Lo > 0.3, 0, 0), str(Jump < 0.01, 0, 0),"
+        " str(vlength(U - T) < 0.01 & vlength(W - T) > 0.01, 0, 0), str(B(1, 2, 3) = B(1, 2, 3), 0, 0))\n"
+        "#declare X = vturbulence(2, 0.5, 6, <1, 1, 1>);\n");
+    EXPECT_EQ(out, "warning: test.pov:3:46: a pattern with frequency is approximated\n"
+                   "warning: test.pov:1:35: bozo is approximated\n"
+                   "warning: test.pov:1:56: turbulence is approximated\n"
+                   "warning: test.pov:11:14: vturbulence is approximated\n"
+                   "1111");
+}
+
 TEST(PovrayExpressions, UserFunctionsAndQueriesOfSolids)
 {
     // Printed by POV-Ray 3.7 for the same scene (the solid queries to three

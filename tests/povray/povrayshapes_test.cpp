@@ -147,6 +147,20 @@ TEST(PovrayShapes, MeshesAreSolidsWhenClosed)
         << messages;
 }
 
+// Faces given as vector expressions (as the include files' height-field
+// macros write them) with texture indices between some of them: a float
+// after a face is its texture index, a vector the next face.
+TEST(PovrayShapes, Mesh2FacesMayBeExpressions)
+{
+    const geometrycheck::Surface s = surfaceOf(
+        "#declare F = <0, 1, 2>; #declare One = <1, 1, 1>;\n"
+        "mesh2 { vertex_vectors { 5, <9, 9, 9>, <0, 0, 0>, <1, 0, 0>, <0, 1, 0>, <0, 0, 1> }\n"
+        "        texture_list { 2, texture { pigment { rgb 1 } } texture { pigment { rgb 0 } } }\n"
+        "        face_indices { 4, F + One, 0, <0, 1, 3> + One, <0, 3, 2> + One, 1, 0, 1 + <1, 2, 3> } }\n");
+    EXPECT_NEAR(volume(s), 1.0 / 6.0, 1e-5);
+    EXPECT_TRUE(inside(s, 0.1, 0.1, 0.1));
+}
+
 // mesh { MESH_IDENTIFIER modifiers } places a declared mesh again, as POV-Ray
 // reads it (a scene's camera_mesh is used so).
 TEST(PovrayShapes, DeclaredMeshesArePlacedAgainByMesh)
@@ -180,6 +194,23 @@ TEST(PovrayShapes, UnconvertibleShapesWarnAndTheRestIsConverted)
               "warning: test.pov:5:18: 'Blobby' (test.pov:1:19: blob is not converted)\n"
               "warning: test.pov:6:14: height_field is not converted\n"
               "warning: test.pov:6:1: difference whose first solid is not converted is left out\n");
+}
+
+// A shape left out still has a box for min_extent and max_extent, so that a
+// scene dividing by a text's width (as the include files' text macros do)
+// reads on; each place that asks warns.
+TEST(PovrayShapes, ExtentsOfAShapeLeftOutAreAUnitBox)
+{
+    EXPECT_EQ(povraytest::messagesOf("#declare T = text { ttf \"timrom.ttf\" \"Hi\" 1, 0 scale 3 }\n"
+                                     "#declare W = max_extent(T) - min_extent(T);\n"
+                                     "#debug concat(vstr(3, W, \",\", 0, 1), \" \", str(2 / W.x, 0, 1), \"\\n\")\n"
+                                     "#declare B = box { 0, 2 }\n"
+                                     "#debug vstr(3, max_extent(B), \",\", 0, 1)\n"),
+              "warning: test.pov:2:14: max_extent of an object that is not converted is taken from the box "
+              "<0,0,0>, <1,1,1>\n"
+              "warning: test.pov:2:30: min_extent of an object that is not converted is taken from the box "
+              "<0,0,0>, <1,1,1>\n"
+              "1.0,1.0,1.0 2.0\n2.0,2.0,2.0");
 }
 
 TEST(PovrayShapes, BadShapesGiveClearErrors)

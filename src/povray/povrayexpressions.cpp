@@ -488,12 +488,8 @@ std::shared_ptr<const PovraySpline> PovrayParser::parseSpline(const PovrayToken&
 {
     auto spline = std::make_shared<PovraySpline>();
     expectSymbol("{");
-    for (;;) {
+    while (!acceptSymbol("}")) {
         const PovrayToken& t = peek();
-        if (t.isSymbol("}")) {
-            rawNext();
-            break;
-        }
         if (t.kind == PovrayToken::End)
             fail(keyword, "'{' of spline is not closed by '}'");
         PovraySpline::Kind kind;
@@ -543,12 +539,8 @@ std::shared_ptr<const PovrayPattern> PovrayParser::parsePattern(const PovrayToke
 void PovrayParser::parsePatternBody(PovrayPattern& pattern, PovrayTransform& modifiers, const PovrayToken& open)
 {
     bool kindRead = false;
-    for (;;) {
+    while (!acceptSymbol("}")) {
         const PovrayToken& t = peek();
-        if (t.isSymbol("}")) {
-            rawNext();
-            return;
-        }
         if (t.kind == PovrayToken::End)
             fail(open, "'{' of pattern is not closed by '}'");
         if (parseTransformStep(modifiers))

@@ -232,12 +232,8 @@ std::unique_ptr<CsgObject> PovrayParser::parseGroup(const PovrayToken& k, int ty
     ModifierState state;
     bool first = true;
     bool lost = false; // a difference whose first solid was left out
-    for (;;) {
+    while (!acceptSymbol("}")) {
         const PovrayToken& t = peek();
-        if (t.isSymbol("}")) {
-            rawNext();
-            break;
-        }
         if (t.kind == PovrayToken::End)
             fail(k, "'{' of " + k.text + " is not closed by '}'");
         if (t.kind == PovrayToken::Word && isShapeKeyword(t.text)) {

@@ -53,22 +53,6 @@ constexpr std::size_t STARTING_LEVELS = 8;
 // Below this distance every vertex is on the negative side.
 constexpr double BEHIND_LIMIT = -math::CLEARLY_OFF_PLANE;
 
-bool usable(const FaceListImpl& faces)
-{
-    for (const Face& f : faces) {
-        if (!f->isValid())
-            return false;
-        const Plane& p = f->plane();
-        if (!std::isfinite(p.a) || !std::isfinite(p.b) || !std::isfinite(p.c) || !std::isfinite(p.d))
-            return false;
-        for (const Vertex& v : f->vertices()) {
-            const Vec3& q = v.position();
-            if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
-                return false;
-        }
-    }
-    return true;
-}
 
 // Faces grouped by bit-equal planes (0 and -0 alike, as == has them).
 class SamePlaneGroups {
@@ -381,13 +365,28 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
 
 } // namespace
 
-bool chainIndexable(const FaceListImpl& faces) { return usable(faces); }
+bool chainIndexable(const FaceListImpl& faces)
+{
+    for (const Face& f : faces) {
+        if (!f->isValid())
+            return false;
+        const Plane& p = f->plane();
+        if (!std::isfinite(p.a) || !std::isfinite(p.b) || !std::isfinite(p.c) || !std::isfinite(p.d))
+            return false;
+        for (const Vertex& v : f->vertices()) {
+            const Vec3& q = v.position();
+            if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+                return false;
+        }
+    }
+    return true;
+}
 
 SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strategy)
 {
     if (!input.anyValid())
         return outLeaf();
-    if (!usable(input))
+    if (!chainIndexable(input))
         return constructByScan(input, strategy, 0);
     return buildChain(std::vector<Face>(input.begin(), input.end()), strategy);
 }

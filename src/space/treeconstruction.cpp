@@ -59,14 +59,15 @@ bool buildSidesAtOnce(const FaceListImpl& behind, const FaceListImpl& front, con
            strategy.answersByListAlone() && parallelWorkAllowed();
 }
 
-// The recursion takes ownership of its list and frees it as soon as it is
-// split, so a chain of n levels does not hold n shrinking copies at once.
-// The chain build ignores depth, as this strategy does.
+// The probe's start for a strategy; only the convex mesh split has a chain
+// build (which ignores depth, as this strategy does).
 int chainProbe(const ISplitStrategy& strategy)
 {
     return typeid(strategy) == typeid(ConvexMeshSplit) ? CHAIN_PROBE_LEVELS : NO_CHAIN;
 }
 
+// The recursion takes ownership of its list and frees it as soon as it is
+// split, so a chain of n levels does not hold n shrinking copies at once.
 // `chain` counts down the levels to the chain build (NO_CHAIN: never).
 SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListImpl* borrowed,
                             ISplitStrategy& strategy, int depth, int chain)
@@ -110,8 +111,7 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
         });
     } else {
         const int chainBehind = chainCountBehind(chain, listed, behind->size());
-        if (chainBehind == 0 && behind->size() >= CHAIN_BUILD_FACES && behind->anyValid() &&
-            SpaceTree::chainIndexable(*behind))
+        if (chainBehind == 0 && behind->size() >= CHAIN_BUILD_FACES && SpaceTree::chainIndexable(*behind))
             negative = SpaceTree::constructConvexTaking(std::move(behind), static_cast<ConvexMeshSplit&>(strategy));
         else
             negative = constructOwned(std::move(behind), nullptr, strategy, depth + 1, chainBehind);

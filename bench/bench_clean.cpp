@@ -75,7 +75,7 @@ void convert(benchmark::State& state, bool clean)
     IndexedMesh mesh;
     for (auto _ : state) {
         std::optional<SceneConversion> conversion = convertScene(path, options);
-        mesh = clean ? buildCleanMesh(conversion->tree) : buildIndexedMesh(conversion->tree);
+        mesh = conversionMesh(*conversion, clean);
     }
     std::filesystem::remove(path);
     std::size_t triangles = 0;

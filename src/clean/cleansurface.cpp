@@ -186,8 +186,14 @@ IndexedMesh toIndexedMesh(const CleanSurface& surface)
 
 IndexedMesh buildCleanMesh(const SpaceNodePtr& tree)
 {
-    const FaceList faces = collectBoundaryFaces(tree);
-    return toIndexedMesh(cleanFaces(*faces));
+    return buildCleanMesh(collectBoundaryFaces(tree));
+}
+
+IndexedMesh buildCleanMesh(const FaceList& boundary)
+{
+    if (!boundary)
+        return IndexedMesh();
+    return toIndexedMesh(cleanFaces(*boundary));
 }
 
 FaceList toFaceList(const CleanSurface& surface)

@@ -46,6 +46,8 @@ IndexedMesh toIndexedMesh(const CleanSurface& surface);
 // The clean surface of a finished tree's boundary as an indexed mesh; empty
 // for a null tree or a leaf.
 IndexedMesh buildCleanMesh(const SpaceNodePtr& tree);
+// The same for a boundary found without a tree; empty for a null list.
+IndexedMesh buildCleanMesh(const FaceList& boundary);
 
 // The surface as faces (one triangle each, on its region's plane), ready to
 // build a tree from.

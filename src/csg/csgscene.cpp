@@ -426,10 +426,15 @@ int sceneScaleExponent(const CsgGroup& scene)
     return measure(scene, boxes) ? ScaleWalk(boxes).sceneExponent(scene) : 0;
 }
 
-SpaceNodePtr buildScene(CsgGroup& scene, const BuildRun& run)
+void rescaleScene(CsgGroup& scene)
 {
     BoxWalk boxes;
     if (measure(scene, boxes))
         ScaleWalk(boxes).apply(scene, 0);
+}
+
+SpaceNodePtr buildScene(CsgGroup& scene, const BuildRun& run)
+{
+    rescaleScene(scene);
     return scene.build(run);
 }

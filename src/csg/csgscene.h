@@ -33,3 +33,7 @@ int sceneScaleExponent(const CsgGroup& scene);
 // objects of the scene in place where they lie outside the range, so build
 // a scene this way once. Throws as sceneScaleExponent.
 SpaceNodePtr buildScene(CsgGroup& scene, const BuildRun& run);
+
+// The rescaling buildScene does before it builds, for a caller that builds
+// the scene another way. Once per scene.
+void rescaleScene(CsgGroup& scene);

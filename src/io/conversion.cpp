@@ -1,6 +1,6 @@
 // The conversion stage: read the scene with the chosen front end, then build
-// its CSG tree, timing the phases in one CsgTime. The clean mode builds with
-// balanced merges.
+// its CSG tree, timing the phases in one CsgTime. The clean mode finds the
+// scene's surface by boundary evaluation instead of merging trees.
 
 #include "io/conversion.h"
 
@@ -8,7 +8,10 @@
 #include <iostream>
 
 #include "csg/buildsteps.h"
+#include "clean/cleansurface.h"
 #include "csg/csgscene.h"
+#include "evaluation/boundaryevaluation.h"
+#include "mesh/meshbuilder.h"
 #include "pov/povparser.h"
 #include "povray/povrayerror.h"
 #include "povray/povrayreader.h"
@@ -70,7 +73,20 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
     progress.begin("building", countBuildSteps(*conversion->scene));
     withCsgReadErrors([&] {
         BuildRun run(&conversion->times, *conversion->log);
-        conversion->tree = buildScene(*conversion->scene, run.setProgress(&progress).withBalancedMerges(options.clean));
+        run.setProgress(&progress);
+        if (options.clean) {
+            rescaleScene(*conversion->scene);
+            conversion->boundary = evaluateBoundary(*conversion->scene, run.withBalancedMerges(true));
+        } else {
+            conversion->tree = buildScene(*conversion->scene, run);
+        }
     });
     return conversion;
+}
+
+IndexedMesh conversionMesh(const SceneConversion& conversion, bool clean)
+{
+    if (!clean)
+        return buildIndexedMesh(conversion.tree);
+    return buildCleanMesh(conversion.boundary);
 }

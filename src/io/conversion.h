@@ -12,7 +12,9 @@
 #include "csg/buildrun.h"
 #include "csg/csggroup.h"
 #include "csg/csgtime.h"
+#include "face/facelist.h"
 #include "io/meshiooptions.h"
+#include "mesh/indexedmesh.h"
 #include "space/mergelog.h"
 #include "space/spacenode.h"
 #include "util/formatstring.h"
@@ -21,11 +23,17 @@ struct SceneConversion {
     // The scene stays alive with its tree: groups hold their built trees.
     std::unique_ptr<CsgGroup> scene;
     SpaceNodePtr tree;  // null when the scene holds no geometry
+    // The clean mode's surface instead of a tree (null without geometry).
+    FaceList boundary;
     CsgTime times;
     // The log numbering and the once-per-run warnings belong to this
     // conversion; a process converts one scene, so they start afresh.
     std::unique_ptr<MergeLog> log = std::make_unique<MergeLog>();
 };
+
+// The mesh to write: the clean surface of the boundary in the clean mode,
+// else the tree's boundary polygons.
+IndexedMesh conversionMesh(const SceneConversion& conversion, bool clean);
 
 // Reads the scene with the front end the options name and builds its tree.
 // Nothing when the scene cannot be read or parsed; the reason has then been

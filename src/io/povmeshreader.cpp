@@ -56,8 +56,7 @@ bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions& options)
             options.progressSink->report("writing", 0, 0);
         FormatOptions formatOptions;
         formatOptions.asciiStl = options.asciiStl;
-        const IndexedMesh indexed =
-            options.clean ? buildCleanMesh(conversion->tree) : buildIndexedMesh(conversion->tree);
+        const IndexedMesh indexed = conversionMesh(*conversion, options.clean);
         // A file the user named is named in its error too; the plain run's
         // messages stay as they were.
         withPathInErrors(!options.outputPath.empty(),

@@ -5,50 +5,16 @@
 // front of itself or just behind itself, as its CoplanarRule says, and so goes
 // on into the child on that side. Whether the plane's normal agrees with the
 // face's decides which child that is.
-#include <cmath>
 #include <memory>
 #include <vector>
 
-#include "math/boxplane.h"
+#include "space/listside.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/treepartition.h"
 #include "util/debugswitches.h"
 
 namespace {
-
-// -1 or +1 when every face lies on that side of the plane (touching it at
-// most), 0 when some face spans it or lies in it, or faces lie on both sides.
-int oneSide(const FaceListImpl& faces, const Plane& plane)
-{
-    int side = 0;
-    for (const Face& f : faces) {
-        const Classification c = f->classify(plane);
-        const int s = c == CLASS_POSITIVE ? 1 : c == CLASS_NEGATIVE ? -1 : 0;
-        if (s == 0 || (side != 0 && s != side))
-            return 0;
-        side = s;
-    }
-    return side;
-}
-
-// The box of the list's vertices; an empty box when a face has no vertex
-// (such a face is coplanar with every plane) or a coordinate is NaN (a box
-// leaves it out, the vertex tests do not), so that no box decides then.
-Bounds boxIfEveryFaceHasVertices(const FaceListImpl& faces)
-{
-    Bounds box;
-    for (const Face& f : faces) {
-        if (f->vertexCount() == 0)
-            return Bounds();
-        for (const Vertex& v : f->vertices()) {
-            if (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z))
-                return Bounds();
-            box.add(v.position());
-        }
-    }
-    return box;
-}
 
 void judge(const FaceListImpl& inPlane, bool facingOtherWay, const CoplanarRule& rule,
            FaceListImpl& behind, FaceListImpl& front)
@@ -99,20 +65,8 @@ bool SpacePartition::removeFaces(FaceListImpl& faces, int kind, const CoplanarRu
 
         const ISpaceNode* node = item.node;
         int side = item.side;
-        // A list on one side of a node goes on to that child alone. Down a
-        // long chain of planes that pass far from the list, its box settles
-        // most of them.
-        const Bounds box = boxIfEveryFaceHasVertices(list);
-        while (debug::classifyBeforeSplit && node->asPartition() != nullptr) {
-            const SpacePartition* p = node->asPartition();
-            int s = math::clearSide(box, p->plane());
-            if (s == 0)
-                s = oneSide(list, p->plane());
-            if (s == 0)
-                break;
-            node = (s < 0 ? p->negative : p->positive).get();
-            side = s;
-        }
+        if (debug::classifyBeforeSplit)
+            node = descendOneSided(node, list, side);
         const SpacePartition* p = node->asPartition();
         if (p == nullptr) {
             bool removed = false;

@@ -152,7 +152,7 @@ std::string fileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Groups of many children are merged in a balanced order on several cores;
+// Groups of many children are worked on side by side on several cores;
 // the file is the same for any number of threads.
 TEST(CleanPipeline, ManyChildrenGiveTheSameBytesOnAnyNumberOfThreads)
 {

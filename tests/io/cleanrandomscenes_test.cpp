@@ -14,6 +14,7 @@
 
 #include "clean/cleansurface.h"
 #include "csg/csgscene.h"
+#include "evaluation/boundaryevaluation.h"
 #include "mesh/meshbuilder.h"
 #include "mesh/meshmeasures.h"
 #include "support/edgecheckreport.h"
@@ -33,8 +34,10 @@ IndexedMesh convert(const std::string& text, bool clean)
     std::ostringstream warnings;
     std::unique_ptr<CsgGroup> scene(parseScene(text.c_str(), "scene.pov", warnings));
     CsgTime times;
-    const SpaceNodePtr tree = buildScene(*scene, BuildRun(&times).withBalancedMerges(clean));
-    return clean ? buildCleanMesh(tree) : buildIndexedMesh(tree);
+    if (!clean)
+        return buildIndexedMesh(buildScene(*scene, BuildRun(&times)));
+    rescaleScene(*scene);
+    return buildCleanMesh(evaluateBoundary(*scene, BuildRun(&times).withBalancedMerges(true)));
 }
 
 int sceneCount()

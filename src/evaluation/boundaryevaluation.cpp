@@ -1,0 +1,228 @@
+// Boundary evaluation. The merge of two trees cuts one tree by every plane of
+// the other and carries all the fragments along; the clean mode only needs
+// the result's surface. So a group keeps, of each part's surface, the pieces
+// that bound the result, judged by the other parts:
+// - union: pieces outside every other part;
+// - intersection: pieces inside every other part;
+// - difference: the first part's pieces outside the others, and the others'
+//   pieces inside the first part and outside the rest, turned round.
+// A piece lying on another part's surface is judged on its own two sides;
+// where two parts share a surface, the copy of the earlier part stays. The
+// group's solid is kept as the expression over its parts' trees
+// (evaluation/solidexpression.h), by which the enclosing groups judge its
+// pieces in turn. Parts and their pieces are worked on side by side; the
+// result is put together in scene order, so it is the same for any number of
+// threads.
+#include "evaluation/boundaryevaluation.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "csg/balancedmerge.h"
+#include "csg/csgref.h"
+#include "csg/csgtime.h"
+#include "evaluation/solidexpression.h"
+#include "space/boundaryextraction.h"
+#include "space/deepstack.h"
+#include "util/assertion.h"
+#include "util/formatstring.h"
+#include "util/stopwatch.h"
+
+namespace {
+
+// A part's solid and its surface; no solid for a part without geometry.
+struct Part {
+    SolidPtr solid;
+    FaceList faces;
+    bool complemented = false; // a subtracted part: its solid's complement counts
+};
+
+bool isIdentity(const MatrixPair& m)
+{
+    const Matrix4 unit;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.forward.m[r][c] != unit.m[r][c])
+                return false;
+    return true;
+}
+
+// The pieces of faces inside (or outside) the part, judged on the look side.
+FaceListImpl kept(const Part& part, const FaceListImpl& faces, int look, bool inside)
+{
+    FaceListImpl in;
+    FaceListImpl out;
+    part.solid->sort(faces, look, in, out);
+    return inside != part.complemented ? std::move(in) : std::move(out);
+}
+
+// A part's surface is kept where the result's solid lies behind it and not
+// in front of it. In a union that is where no other part lies just in front;
+// an earlier part also takes the pieces on its own surface. In an
+// intersection (of parts or their complements) every other part must lie just
+// behind; an earlier part, on both sides.
+FaceList keptSurface(const std::vector<Part>& parts, std::size_t i, bool unite)
+{
+    FaceListImpl faces(*parts[i].faces);
+    if (parts[i].complemented)
+        faces.flip();
+    for (std::size_t j = 0; j < parts.size() && !faces.empty(); ++j) {
+        if (j == i)
+            continue;
+        if (unite) {
+            faces = kept(parts[j], faces, +1, false);
+            if (j < i)
+                faces = kept(parts[j], faces, -1, false);
+        } else {
+            faces = kept(parts[j], faces, -1, true);
+            if (j < i)
+                faces = kept(parts[j], faces, +1, true);
+        }
+    }
+    FaceList list = FaceList::make();
+    list.edit() = std::move(faces);
+    return list;
+}
+
+class Evaluation {
+public:
+    std::optional<Part> of(CsgObject& object, const BuildRun& run)
+    {
+        if (auto* ref = dynamic_cast<CsgRef*>(&object))
+            return shared(*ref->target, run);
+        auto* group = dynamic_cast<CsgGroup*>(&object);
+        if (group == nullptr || group->type == CsgObject::CSG_SYMMETRIC_DIFFERENCE)
+            return leaf(object, run);
+        // A chain of declarations nests groups thousands deep: every so many
+        // levels the walk goes on on a fresh stack.
+        constexpr int LEVELS_PER_STACK = 256;
+        if (run.depth() > 0 && run.depth() % LEVELS_PER_STACK == 0)
+            return SpaceStack::callOnOwnStack(32L * LEVELS_PER_STACK, [&] { return ofGroup(*group, run); });
+        return ofGroup(*group, run);
+    }
+
+private:
+    // A declared object is worked out once for all its uses.
+    std::optional<Part> shared(CsgObject& target, const BuildRun& run)
+    {
+        std::shared_ptr<Entry> entry;
+        {
+            const std::lock_guard lock(mutex_);
+            std::shared_ptr<Entry>& e = entries_[&target];
+            if (!e)
+                e = std::make_shared<Entry>();
+            entry = e;
+        }
+        std::call_once(entry->once, [&] { entry->part = of(target, run); });
+        return entry->part;
+    }
+
+    static std::optional<Part> leaf(CsgObject& object, const BuildRun& run)
+    {
+        SpaceNodePtr tree = object.build(run);
+        if (!tree)
+            return std::nullopt;
+        Part part;
+        part.faces = collectBoundaryFaces(tree);
+        part.solid = SolidExpression::leaf(std::move(tree), bounded(object, part.faces));
+        return part;
+    }
+
+    // A closed primitive's surface leaves all far space outside; other
+    // objects (a half-space, a mesh that may be open) are sorted by their
+    // trees everywhere.
+    static bool bounded(const CsgObject& object, const FaceList& faces)
+    {
+        (void)faces;
+        return object.isSolid() && dynamic_cast<const CsgRef*>(&object) == nullptr;
+    }
+
+    std::optional<Part> ofGroup(CsgGroup& group, const BuildRun& run)
+    {
+        if (run.depth() >= CsgGroup::MAX_BUILD_DEPTH)
+            throw std::runtime_error(formatString(
+                "CSG groups nested deeper than %d levels (through groups and object references)",
+                CsgGroup::MAX_BUILD_DEPTH));
+        const int type = group.type;
+        FF_ASSERT((type != CsgObject::CSG_INVERSE && type != CsgObject::CSG_RECONSTRUCT) || group.objects.size() <= 1,
+                  "more than one child object not allowed for 'inverse' or '_reconstruct'");
+
+        std::vector<std::optional<Part>> built(group.objects.size());
+        forEachInParallel(group.objects.size(), run.nested(), [&](std::size_t i, const BuildRun& task) {
+            built[i] = of(*group.objects[i], task);
+            task.step("building");
+        });
+        std::vector<Part> parts;
+        for (std::optional<Part>& p : built)
+            if (p)
+                parts.push_back(std::move(*p));
+        if (parts.empty())
+            return std::nullopt;
+
+        run.enter("merging");
+        Stopwatch watch;
+        Part result;
+        if (type == CsgObject::CSG_INVERSE) {
+            FaceList faces = FaceList::copyOf(*parts[0].faces);
+            faces.edit().flip();
+            result.faces = std::move(faces);
+            result.solid = SolidExpression::combine(SolidExpression::COMPLEMENT, {parts[0].solid});
+        } else if (parts.size() == 1) {
+            result = std::move(parts[0]);
+        } else {
+            const bool unite = type != CsgObject::CSG_INTERSECTION && type != CsgObject::CSG_DIFFERENCE;
+            if (type == CsgObject::CSG_DIFFERENCE)
+                for (std::size_t i = 1; i < parts.size(); ++i)
+                    parts[i].complemented = true;
+            std::vector<FaceList> surfaces(parts.size());
+            forEachInParallel(parts.size(), run, [&](std::size_t i, const BuildRun&) {
+                surfaces[i] = keptSurface(parts, i, unite);
+            });
+            FaceList faces = FaceList::make();
+            for (const FaceList& s : surfaces)
+                faces.edit().appendValid(*s);
+            result.faces = std::move(faces);
+            std::vector<SolidPtr> solids;
+            for (const Part& p : parts)
+                solids.push_back(p.solid);
+            const auto kind = type == CsgObject::CSG_INTERSECTION ? SolidExpression::INTERSECTION
+                              : type == CsgObject::CSG_DIFFERENCE  ? SolidExpression::DIFFERENCE
+                                                                   : SolidExpression::UNION;
+            result.solid = SolidExpression::combine(kind, std::move(solids));
+            for (std::size_t i = 1; i < parts.size(); ++i)
+                run.step("merging");
+        }
+
+        const MatrixPair m = group.transform();
+        if (!isIdentity(m)) {
+            FaceList faces = FaceList::copyOf(*result.faces);
+            faces.edit().transform(m);
+            result.faces = std::move(faces);
+            result.solid = result.solid->transformed(m);
+        }
+        CsgTimes::add(run.times(), &CsgTime::mergeMs, watch.elapsed());
+        return result;
+    }
+
+    struct Entry {
+        std::once_flag once;
+        std::optional<Part> part;
+    };
+    std::mutex mutex_;
+    std::map<const CsgObject*, std::shared_ptr<Entry>> entries_;
+};
+
+} // namespace
+
+FaceList evaluateBoundary(CsgGroup& scene, const BuildRun& run)
+{
+    Evaluation evaluation;
+    std::optional<Part> part = evaluation.of(scene, run);
+    if (!part)
+        return FaceList();
+    return part->faces;
+}

@@ -1,0 +1,153 @@
+// Sorting by an expression. A union sends the faces through its parts in
+// turn, and what one part finds inside stays inside; an intersection does
+// the same with what lies outside; a difference sorts by its first part and
+// then takes what the others find inside as outside; a complement swaps the
+// answers. Faces whose box stays clear of a bounded expression's box skip the
+// trees: they lie where all far points lie.
+#include "evaluation/solidexpression.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "evaluation/treesorting.h"
+#include "space/spaceleaf.h"
+#include "space/spacetree.h"
+
+namespace {
+
+// Wider than any tolerance of the vertex tests, so that a face touching a
+// tree's faces is always sorted by the tree.
+Bounds grown(const Bounds& b)
+{
+    if (b.isEmpty())
+        return b;
+    float reach = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+        reach = std::max({reach, std::fabs(b.min[axis]), std::fabs(b.max[axis])});
+    const float margin = 1e-3f + 1e-5f * reach;
+    Bounds g = b;
+    g.min = g.min - Vec3(margin, margin, margin);
+    g.max = g.max + Vec3(margin, margin, margin);
+    return g;
+}
+
+bool overlaps(const Bounds& a, const Bounds& b)
+{
+    // A NaN coordinate compares false and keeps the face near.
+    return !(a.max.x < b.min.x || a.min.x > b.max.x || a.max.y < b.min.y || a.min.y > b.max.y ||
+             a.max.z < b.min.z || a.min.z > b.max.z);
+}
+
+void append(FaceListImpl& to, FaceListImpl& from)
+{
+    if (to.empty())
+        to = std::move(from);
+    else
+        to.takeAll(from);
+    from.clear();
+}
+
+} // namespace
+
+SolidExpression::SolidExpression(Kind kind, SpaceNodePtr tree, std::vector<SolidPtr> parts)
+    : kind_(kind), tree_(std::move(tree)), parts_(std::move(parts))
+{
+}
+
+SolidPtr SolidExpression::leaf(SpaceNodePtr tree, bool bounded)
+{
+    auto e = std::make_shared<SolidExpression>(LEAF, std::move(tree), std::vector<SolidPtr>());
+    if (const SpaceLeaf* l = e->tree_.leaf()) {
+        // All space or none: every point is far.
+        e->boxed_ = true;
+        e->farInside_ = l->isIn();
+    } else if (bounded) {
+        e->box_ = grown(e->tree_->bounds());
+        e->boxed_ = !e->box_.isEmpty();
+    }
+    return e;
+}
+
+SolidPtr SolidExpression::combine(Kind kind, std::vector<SolidPtr> parts)
+{
+    if (kind == LEAF || parts.empty() || (kind == COMPLEMENT && parts.size() != 1))
+        throw std::logic_error("SolidExpression::combine(): unsupported operands");
+    auto e = std::make_shared<SolidExpression>(kind, SpaceNodePtr(), std::move(parts));
+    e->boxed_ = true;
+    bool far = kind == INTERSECTION || kind == DIFFERENCE;
+    for (std::size_t i = 0; i < e->parts_.size(); ++i) {
+        const SolidExpression& p = *e->parts_[i];
+        e->boxed_ = e->boxed_ && p.boxed_;
+        e->box_.add(p.box_);
+        switch (kind) {
+        case UNION: far = far || p.farInside_; break;
+        case INTERSECTION: far = far && p.farInside_; break;
+        case DIFFERENCE: far = far && (i == 0 ? p.farInside_ : !p.farInside_); break;
+        default: far = !p.farInside_; break;
+        }
+    }
+    e->farInside_ = far;
+    return e;
+}
+
+SolidPtr SolidExpression::transformed(const MatrixPair& m) const
+{
+    if (kind_ == LEAF) {
+        SpaceNodePtr t = tree_;
+        SpaceTree::transform(t, m);
+        return leaf(std::move(t), boxed_);
+    }
+    std::vector<SolidPtr> parts;
+    parts.reserve(parts_.size());
+    for (const SolidPtr& p : parts_)
+        parts.push_back(p->transformed(m));
+    return combine(kind_, std::move(parts));
+}
+
+void SolidExpression::sort(const FaceListImpl& faces, int look, FaceListImpl& inside, FaceListImpl& outside) const
+{
+    if (faces.empty())
+        return;
+    if (!boxed_) {
+        sortParts(faces, look, inside, outside);
+        return;
+    }
+    FaceListImpl near;
+    FaceListImpl& far = farInside_ ? inside : outside;
+    for (const Face& f : faces)
+        (!box_.isEmpty() && overlaps(f->bounds(), box_) ? near : far).add(f);
+    sortParts(near, look, inside, outside);
+}
+
+void SolidExpression::sortParts(const FaceListImpl& faces, int look, FaceListImpl& inside,
+                                FaceListImpl& outside) const
+{
+    if (faces.empty())
+        return;
+    if (kind_ == LEAF) {
+        sortByTree(tree_, faces, look, inside, outside);
+        return;
+    }
+    if (kind_ == COMPLEMENT) {
+        parts_[0]->sort(faces, look, outside, inside);
+        return;
+    }
+    FaceListImpl rest(faces);
+    for (std::size_t i = 0; i < parts_.size() && !rest.empty(); ++i) {
+        FaceListImpl in;
+        FaceListImpl out;
+        parts_[i]->sort(rest, look, in, out);
+        if (kind_ == UNION) {
+            append(inside, in);
+            rest = std::move(out);
+        } else if (kind_ == INTERSECTION || i == 0) {
+            append(outside, out);
+            rest = std::move(in);
+        } else {
+            append(outside, in);
+            rest = std::move(out);
+        }
+    }
+    append(kind_ == UNION ? outside : inside, rest);
+}

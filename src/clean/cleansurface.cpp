@@ -113,7 +113,9 @@ CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats)
         surface.planes = polygons.planes;
         surface.triangles.clear();
         surface.planeOf.clear();
-        for (std::size_t r = 0; r < regions.size() && !again; ++r) {
+        // Every region that fails is pinned before the next round, so that
+        // the rounds stay few when many regions fail.
+        for (std::size_t r = 0; r < regions.size(); ++r) {
             const CoplanarRegion& region = regions[r];
             const Plane& plane = polygons.planes[region.plane];
             if (fallback[r]) {

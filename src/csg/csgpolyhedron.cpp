@@ -53,7 +53,8 @@ SpaceNodePtr CsgPolyhedron::buildTree(const BuildRun& run)
 {
     CsgTime* times = run.times();
     Stopwatch watch;
-    SpaceNodePtr tree = SpaceTree::buildConvex(makeFaces(Bounds(minCorner, maxCorner), 0));
+    const FaceList faces = makeFaces(Bounds(minCorner, maxCorner), 0);
+    SpaceNodePtr tree = run.sortingTrees() ? SpaceTree::chainInFaceOrder(*faces) : SpaceTree::buildConvex(faces);
     SpaceTree::transform(tree, transform());
     CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
     return tree;

@@ -51,13 +51,19 @@ bool isIdentity(const MatrixPair& m)
     return true;
 }
 
-// The pieces of faces inside (or outside) the part, judged on the look side.
-FaceListImpl kept(const Part& part, const FaceListImpl& faces, int look, bool inside)
+// The pieces of faces (whose box is given) inside (or outside) the part,
+// judged on the look side. A list clear of the part's box is kept or dropped
+// whole; otherwise the box is brought up to date.
+FaceListImpl kept(const Part& part, FaceListImpl faces, Bounds& box, int look, bool inside)
 {
+    if (const int s = part.solid->settles(box); s != 0)
+        return ((s < 0) != part.complemented) == inside ? std::move(faces) : FaceListImpl();
     FaceListImpl in;
     FaceListImpl out;
     part.solid->sort(faces, look, in, out);
-    return inside != part.complemented ? std::move(in) : std::move(out);
+    FaceListImpl& result = inside != part.complemented ? in : out;
+    box = result.bounds();
+    return std::move(result);
 }
 
 // A part's surface is kept where the result's solid lies behind it and not
@@ -70,17 +76,18 @@ FaceList keptSurface(const std::vector<Part>& parts, std::size_t i, bool unite)
     FaceListImpl faces(*parts[i].faces);
     if (parts[i].complemented)
         faces.flip();
+    Bounds box = faces.bounds();
     for (std::size_t j = 0; j < parts.size() && !faces.empty(); ++j) {
         if (j == i)
             continue;
         if (unite) {
-            faces = kept(parts[j], faces, +1, false);
+            faces = kept(parts[j], std::move(faces), box, +1, false);
             if (j < i)
-                faces = kept(parts[j], faces, -1, false);
+                faces = kept(parts[j], std::move(faces), box, -1, false);
         } else {
-            faces = kept(parts[j], faces, -1, true);
+            faces = kept(parts[j], std::move(faces), box, -1, true);
             if (j < i)
-                faces = kept(parts[j], faces, +1, true);
+                faces = kept(parts[j], std::move(faces), box, +1, true);
         }
     }
     FaceList list = FaceList::make();
@@ -121,9 +128,12 @@ private:
         return entry->part;
     }
 
+    // A group left to the tree merge (a symmetric difference) merges trees
+    // of the usual kind; a primitive's tree is only sorted by.
     static std::optional<Part> leaf(CsgObject& object, const BuildRun& run)
     {
-        SpaceNodePtr tree = object.build(run);
+        const bool merged = dynamic_cast<const CsgGroup*>(&object) != nullptr;
+        SpaceNodePtr tree = object.build(run.withSortingTrees(!merged));
         if (!tree)
             return std::nullopt;
         Part part;

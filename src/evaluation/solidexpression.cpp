@@ -105,6 +105,14 @@ SolidPtr SolidExpression::transformed(const MatrixPair& m) const
     return combine(kind_, std::move(parts));
 }
 
+int SolidExpression::settles(const Bounds& b) const
+{
+    // A list whose faces have no finite corner has an empty box and settles nothing.
+    if (!boxed_ || b.isEmpty() || (!box_.isEmpty() && overlaps(b, box_)))
+        return 0;
+    return farInside_ ? -1 : 1;
+}
+
 void SolidExpression::sort(const FaceListImpl& faces, int look, FaceListImpl& inside, FaceListImpl& outside) const
 {
     if (faces.empty())
@@ -113,10 +121,21 @@ void SolidExpression::sort(const FaceListImpl& faces, int look, FaceListImpl& in
         sortParts(faces, look, inside, outside);
         return;
     }
-    FaceListImpl near;
     FaceListImpl& far = farInside_ ? inside : outside;
+    // Most lists that come by lie wholly clear of the box, or wholly in it.
+    const Bounds all = faces.bounds();
+    if (settles(all) != 0) {
+        far.appendValid(faces);
+        return;
+    }
+    if (all.min.x >= box_.min.x && all.min.y >= box_.min.y && all.min.z >= box_.min.z &&
+        all.max.x <= box_.max.x && all.max.y <= box_.max.y && all.max.z <= box_.max.z) {
+        sortParts(faces, look, inside, outside);
+        return;
+    }
+    FaceListImpl near;
     for (const Face& f : faces)
-        (!box_.isEmpty() && overlaps(f->bounds(), box_) ? near : far).add(f);
+        (overlaps(f->bounds(), box_) ? near : far).add(f);
     sortParts(near, look, inside, outside);
 }
 

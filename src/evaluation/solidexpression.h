@@ -31,6 +31,10 @@ public:
     // just in front of it (look +1) or just behind it (look -1) lies.
     void sort(const FaceListImpl& faces, int look, FaceListImpl& inside, FaceListImpl& outside) const;
 
+    // -1 when everything in the box lies inside, +1 when it all lies outside,
+    // as far points do; 0 when the box reaches the expression's own box.
+    int settles(const Bounds& b) const;
+
     // Outside the box (when there is one), every point is inside exactly
     // when farInside is set.
     bool boxed() const { return boxed_; }

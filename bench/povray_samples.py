@@ -5,7 +5,7 @@ Usage:
     python3 bench/povray_samples.py BINARY OUTDIR [--examples DIR]
                                     [--jobs N] [--timeout S] [--memory GB]
                                     [--povray-timeout S] [--no-povray]
-                                    [--only TEXT] [--list]
+                                    [--only TEXT] [--list] [--clean]
 
     BINARY      the facetforge executable, e.g. build/release/facetforge.
     OUTDIR      scratch folder: the sample tree is copied into OUTDIR/scenes
@@ -21,6 +21,7 @@ Usage:
     --no-povray do not ask POV-Ray which scenes it parses.
     --only      run only the scenes whose path contains TEXT.
     --list      also print one line per scene with its class.
+    --clean     convert with --clean as well.
 
 Each scene is converted as `BINARY --povray SCENE -o OUT.obj --threads 1`
 from the scene's own folder, and classed as
@@ -149,7 +150,7 @@ def facetforge_row(binary, scenes_dir, obj_dir, scene, args):
     cwd = os.path.join(scenes_dir, os.path.dirname(scene))
     out = os.path.join(obj_dir, scene.replace(os.sep, "__")[:-4] + ".obj")
     cmd = [binary, "--povray", os.path.basename(scene), "-o", out, "--threads", "1",
-           "--no-progress", "--quiet"]
+           "--no-progress", "--quiet"] + (["--clean"] if args.clean else [])
     code, text, seconds = run(cmd, cwd, args.timeout, args.memory)
     lines = [l for l in text.splitlines() if l.strip()]
     warnings = [warning_kind(l[len("warning: "):]) for l in lines if l.startswith("warning: ")]
@@ -205,6 +206,7 @@ def main():
     parser.add_argument("--no-povray", action="store_true")
     parser.add_argument("--only", default="")
     parser.add_argument("--list", action="store_true")
+    parser.add_argument("--clean", action="store_true")
     args = parser.parse_args()
 
     binary = os.path.abspath(args.binary)
@@ -225,7 +227,7 @@ def main():
         json.dump(rows, f, indent=1)
 
     classes = collections.Counter(r["class"] for r in rows)
-    table("scenes by class (--povray)", classes, len(rows))
+    table("scenes by class (--povray%s)" % (" --clean" if args.clean else ""), classes, len(rows))
     kinds = collections.Counter(w for r in rows if r["class"] == "warnings"
                                 for w in sorted(set(r["warnings"])))
     table("scenes with warnings, by kind (a scene counts once per kind)", kinds)

@@ -76,6 +76,20 @@ void pairAroundEdge(const std::vector<Vec3>& positions, const std::vector<MeshTr
             joinAcross(corners, std::get<2>(around[i]), std::get<2>(around[prev]));
         }
     }
+    // Slivers whose third corners lie nearly on the edge can leave the
+    // angles out of order; half-edges still unpaired are paired in the
+    // order met, so that every edge keeps a twin.
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (paired[i] || !std::get<1>(around[i]))
+            continue;
+        while (next < n && (paired[next] || std::get<1>(around[next])))
+            ++next;
+        if (next == n)
+            break;
+        paired[i] = paired[next] = true;
+        joinAcross(corners, std::get<2>(around[i]), std::get<2>(around[next]));
+    }
 }
 
 } // namespace

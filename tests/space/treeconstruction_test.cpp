@@ -197,3 +197,41 @@ TEST(TreeTransform, MirroringKeepsTheSolidConsistent)
 }
 
 } // namespace
+
+namespace {
+
+// A chain of a convex solid's planes in its own order bounds what the
+// strategy's tree bounds, holds every valid face once, and leaves the
+// invalid ones out.
+TEST(ChainInFaceOrder, BoundsTheSameSolidAsTheConvexBuild)
+{
+    FaceListImpl sphere;
+    sphereFaces(0, sphere, 1.0, 24, 24, true);
+    const FaceList box = boxFaces(Bounds({-1, -2, -3}, {1, 2, 3}), 0);
+    const struct {
+        const char* name;
+        const FaceListImpl& faces;
+    } cases[] = {{"sphere", sphere}, {"box", *box}};
+    for (const auto& c : cases) {
+        const SpaceNodePtr chain = SpaceTree::chainInFaceOrder(c.faces);
+        const SpaceNodePtr convex = SpaceTree::buildConvex(c.faces);
+        std::size_t valid = 0;
+        for (const Face& f : c.faces)
+            valid += f->isValid() ? 1 : 0;
+        EXPECT_EQ(collect(chain)->size(), valid) << c.name;
+        EXPECT_EQ(SpaceTree::height(chain), static_cast<int>(valid)) << c.name;
+        int compared = 0;
+        for (const Vec3& p : gridPoints(Bounds({-3.2f, -3.2f, -3.2f}, {3.2f, 3.2f, 3.2f}), 14)) {
+            if (!awayFromSurfaces({&convex}, p, 1e-3f))
+                continue;
+            EXPECT_EQ(chain->locatePoint(p), convex->locatePoint(p)) << c.name << " at " << p.x << " " << p.y << " " << p.z;
+            ++compared;
+        }
+        EXPECT_GT(compared, 1000) << c.name;
+    }
+    FaceListImpl none;
+    none.add(Face::make(0, std::vector<Vertex>{Vertex(0, 0, 0), Vertex(1, 0, 5)}));
+    EXPECT_TRUE(isOutLeaf(SpaceTree::chainInFaceOrder(none)));
+}
+
+} // namespace

@@ -227,6 +227,9 @@ std::size_t zipFlatHoles(const std::vector<Vec3>& positions, std::vector<MeshTri
                 for (std::size_t k = 1; k + 1 < polygon.size(); ++k)
                     pieces.push_back({polygon[0], polygon[k], polygon[k + 1]});
         }
+        // A triangle with corners all in one line gives no pieces: it stays.
+        if (pieces.empty())
+            continue;
         triangles[t] = pieces[0];
         for (std::size_t k = 1; k < pieces.size(); ++k) {
             triangles.push_back(pieces[k]);

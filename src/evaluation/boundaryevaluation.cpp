@@ -15,6 +15,7 @@
 // threads.
 #include "evaluation/boundaryevaluation.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,9 +72,13 @@ FaceListImpl kept(const Part& part, FaceListImpl faces, Bounds& box, int look, b
 // an earlier part also takes the pieces on its own surface. In an
 // intersection (of parts or their complements) every other part must lie just
 // behind; an earlier part, on both sides.
-FaceList keptSurface(const std::vector<Part>& parts, std::size_t i, bool unite)
+FaceListImpl keptSurface(const std::vector<Part>& parts, std::size_t i, std::size_t begin, std::size_t end,
+                         bool unite)
 {
-    FaceListImpl faces(*parts[i].faces);
+    FaceListImpl faces;
+    faces.reserve(end - begin);
+    for (std::size_t k = begin; k < end; ++k)
+        faces.add((*parts[i].faces)[k]);
     if (parts[i].complemented)
         faces.flip();
     Bounds box = faces.bounds();
@@ -90,9 +95,29 @@ FaceList keptSurface(const std::vector<Part>& parts, std::size_t i, bool unite)
                 faces = kept(parts[j], std::move(faces), box, +1, true);
         }
     }
-    FaceList list = FaceList::make();
-    list.edit() = std::move(faces);
-    return list;
+    return faces;
+}
+
+// A stretch of one part's faces, kept or not on its own. The stretches are
+// fixed by the face counts alone, so the result does not depend on the
+// threads: a few large faces cut by a fine solid go one by one, a long list
+// in a few dozen stretches.
+struct Stretch {
+    std::size_t part;
+    std::size_t begin;
+    std::size_t end;
+};
+
+std::vector<Stretch> stretchesOf(const std::vector<Part>& parts)
+{
+    std::vector<Stretch> stretches;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::size_t n = parts[i].faces->size();
+        const std::size_t step = std::clamp<std::size_t>(n / 32, 1, 256);
+        for (std::size_t b = 0; b < n; b += step)
+            stretches.push_back({i, b, std::min(n, b + step)});
+    }
+    return stretches;
 }
 
 class Evaluation {
@@ -188,13 +213,15 @@ private:
             if (type == CsgObject::CSG_DIFFERENCE)
                 for (std::size_t i = 1; i < parts.size(); ++i)
                     parts[i].complemented = true;
-            std::vector<FaceList> surfaces(parts.size());
-            forEachInParallel(parts.size(), run, [&](std::size_t i, const BuildRun&) {
-                surfaces[i] = keptSurface(parts, i, unite);
+            const std::vector<Stretch> stretches = stretchesOf(parts);
+            std::vector<FaceListImpl> surfaces(stretches.size());
+            forEachInParallel(stretches.size(), run, [&](std::size_t k, const BuildRun&) {
+                const Stretch& s = stretches[k];
+                surfaces[k] = keptSurface(parts, s.part, s.begin, s.end, unite);
             });
             FaceList faces = FaceList::make();
-            for (const FaceList& s : surfaces)
-                faces.edit().appendValid(*s);
+            for (const FaceListImpl& s : surfaces)
+                faces.edit().appendValid(s);
             result.faces = std::move(faces);
             std::vector<SolidPtr> solids;
             for (const Part& p : parts)

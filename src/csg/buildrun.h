@@ -28,16 +28,6 @@ public:
         run.balanced_ = on;
         return run;
     }
-    // Whether convex primitives build their trees as chains of their faces'
-    // planes in face order: trees that faces are only sorted by, never merged
-    // (the clean mode's boundary evaluation), need no split strategy.
-    bool sortingTrees() const { return sortingTrees_; }
-    BuildRun withSortingTrees(bool on) const
-    {
-        BuildRun run = *this;
-        run.sortingTrees_ = on;
-        return run;
-    }
     // The same run reporting its times to another record.
     BuildRun withTimes(CsgTime* times) const
     {
@@ -78,5 +68,4 @@ private:
     ProgressCounter* progress_ = nullptr;
     int depth_ = 0;
     bool balanced_ = false;
-    bool sortingTrees_ = false;
 };

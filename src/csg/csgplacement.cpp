@@ -1,17 +1,5 @@
 #include "csg/csgplacement.h"
 
-SpaceNodePtr placedSortingTree(const FaceListImpl& faces, const MatrixPair& placement, CsgTime* times, Stopwatch& watch)
-{
-    watch.restart();
-    FaceListImpl placed(faces);
-    placed.transform(placement);
-    CsgTimes::add(times, &CsgTime::transformMs, watch.elapsed());
-    watch.restart();
-    SpaceNodePtr tree = SpaceTree::chainInFaceOrder(placed);
-    CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
-    return tree;
-}
-
 MatrixPair axisPlacement(const Vec3& base, const Vec3& cap, const MatrixPair& m, double& length)
 {
     Vec3d d = Vec3d(cap) - Vec3d(base);

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <type_traits>
-
-#include "csg/buildrun.h"
 #include "csg/csgtime.h"
 #include "math/matrixpair.h"
 #include "math/vec3.h"
@@ -14,22 +11,11 @@
 // `length` receives the distance from base to cap.
 MatrixPair axisPlacement(const Vec3& base, const Vec3& cap, const MatrixPair& m, double& length);
 
-// The tree of a run that only sorts faces by it: the faces carried to their
-// place first, then chained.
-SpaceNodePtr placedSortingTree(const FaceListImpl& faces, const MatrixPair& placement, CsgTime* times, Stopwatch& watch);
-
 // The last two phases of a round solid's build: its tree from the tessellated
 // faces (construction time), then carried to its place (transform time).
 template <class Faces>
-SpaceNodePtr buildPlaced(const Faces& faces, const MatrixPair& placement, const BuildRun& run, Stopwatch& watch)
+SpaceNodePtr buildPlaced(const Faces& faces, const MatrixPair& placement, CsgTime* times, Stopwatch& watch)
 {
-    CsgTime* times = run.times();
-    if (run.sortingTrees()) {
-        if constexpr (std::is_same_v<Faces, FaceList>)
-            return placedSortingTree(*faces, placement, times, watch);
-        else
-            return placedSortingTree(faces, placement, times, watch);
-    }
     watch.restart();
     SpaceNodePtr tree = SpaceTree::buildConvex(faces);
     CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());

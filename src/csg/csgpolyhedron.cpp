@@ -53,8 +53,7 @@ SpaceNodePtr CsgPolyhedron::buildTree(const BuildRun& run)
 {
     CsgTime* times = run.times();
     Stopwatch watch;
-    const FaceList faces = makeFaces(Bounds(minCorner, maxCorner), 0);
-    SpaceNodePtr tree = run.sortingTrees() ? SpaceTree::chainInFaceOrder(*faces) : SpaceTree::buildConvex(faces);
+    SpaceNodePtr tree = SpaceTree::buildConvex(makeFaces(Bounds(minCorner, maxCorner), 0));
     SpaceTree::transform(tree, transform());
     CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
     return tree;

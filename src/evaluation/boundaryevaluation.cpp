@@ -153,12 +153,9 @@ private:
         return entry->part;
     }
 
-    // A group left to the tree merge (a symmetric difference) merges trees
-    // of the usual kind; a primitive's tree is only sorted by.
     static std::optional<Part> leaf(CsgObject& object, const BuildRun& run)
     {
-        const bool merged = dynamic_cast<const CsgGroup*>(&object) != nullptr;
-        SpaceNodePtr tree = object.build(run.withSortingTrees(!merged));
+        SpaceNodePtr tree = object.build(run);
         if (!tree)
             return std::nullopt;
         Part part;

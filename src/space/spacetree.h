@@ -44,14 +44,6 @@ SpaceNodePtr build(const FaceList& faces, ISplitStrategy& strategy);
 SpaceNodePtr buildConvex(const FaceList& faces);
 SpaceNodePtr buildConvex(const FaceListImpl& faces);
 
-// A convex solid's tree for sorting faces by: the faces' planes as a chain in
-// list order, each node with the next behind it and an outside leaf in front
-// (invalid faces left out; outLeaf without a valid face). It bounds the same
-// solid as buildConvex's tree, but only buildConvex's order gives the merge
-// its results.
-SpaceNodePtr chainInFaceOrder(const FaceListImpl& faces);
-SpaceNodePtr chainInFaceOrder(const FaceList& faces);
-
 // build for a tree rebuilt from its own boundary: a ConvexMeshSplit when all
 // faces have equal areas, else a MaximalAreaSplit.
 SpaceNodePtr buildReconstructed(const FaceList& faces);

@@ -177,41 +177,6 @@ SpaceNodePtr buildConvex(const FaceListImpl& faces)
     return construct(faces, strategy, 0);
 }
 
-SpaceNodePtr chainInFaceOrder(const FaceListImpl& faces)
-{
-    // Bit-reversed positions: a tessellation lists neighbours together, and
-    // this order puts the first planes all round the solid.
-    std::size_t bits = 0;
-    while ((std::size_t(1) << bits) < faces.size())
-        ++bits;
-    std::vector<std::size_t> order;
-    order.reserve(faces.size());
-    for (std::size_t i = 0; i < (std::size_t(1) << bits); ++i) {
-        std::size_t r = 0;
-        for (std::size_t b = 0; b < bits; ++b)
-            r |= ((i >> b) & 1) << (bits - 1 - b);
-        if (r < faces.size())
-            order.push_back(r);
-    }
-    SpaceNodePtr below = inLeaf();
-    bool any = false;
-    for (std::size_t k = order.size(); k-- > 0;) {
-        const Face& f = faces[order[k]];
-        if (!f->isValid())
-            continue;
-        FaceList list = FaceList::make();
-        list.edit().add(f);
-        below = SpaceNodePtr(new SpacePartition(Partition(f->plane(), std::move(list)), std::move(below), outLeaf()));
-        any = true;
-    }
-    return any ? below : outLeaf();
-}
-
-SpaceNodePtr chainInFaceOrder(const FaceList& faces)
-{
-    return faces ? chainInFaceOrder(*faces) : outLeaf();
-}
-
 SpaceNodePtr buildReconstructed(const FaceList& faces)
 {
     if (faces && faces->equalAreas()) {

@@ -133,6 +133,12 @@ TEST(CleanPipeline, ScenesComeOutClosedWithTheDefaultSolid)
         {"four spheres with a sliver crack",
          "union { sphere { <0.0512,-0.2087,0.8826>, 1.066 16 } sphere { <-0.3229,-0.5192,-0.3298>, 0.861 16 } "
          "sphere { <0.9624,0.6088,0.8255>, 1.089 16 } sphere { <0.6953,-0.8929,0.0347>, 1.175 16 } }"},
+        // Two small spheres whose surfaces cross close to a tessellation
+        // edge: trees made as bare chains of their planes misjudged the
+        // slivers there and folded the surface.
+        {"two small spheres crossing near an edge",
+         "union { sphere { <0.125, -0.03120817534494945, -0.75>, 0.125 16 } "
+         "sphere { <0.25, -0.12090238603693956, -0.75>, 0.125 16 } }"},
         {"four more spheres with a sliver crack",
          "union { sphere { <0.4542,-0.1399,-0.0715>, 0.624 16 } sphere { <0.3525,-0.0939,-0.9792>, 0.641 16 } "
          "sphere { <-0.5415,-0.181,0.0018>, 0.989 16 } sphere { <0.8568,-0.6916,-0.6236>, 0.853 16 } }"},

@@ -1,12 +1,11 @@
 #include "output/threemfwriter.h"
 
-#include <Model/COM/NMR_DLLInterfaces.h>
-
 #include <stdexcept>
 #include <vector>
 
 #include "output/meshloops.h"
 #include "output/outputfile.h"
+#include "output/threemflibrary.h"
 
 using namespace NMR;
 
@@ -19,7 +18,7 @@ public:
     ~Handle()
     {
         if (p)
-            lib3mf_release(p);
+            threeMfLibrary().release(p);
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
@@ -34,7 +33,7 @@ void check(LIB3MFRESULT result, PLib3MFBase* owner, const char* step)
     DWORD code = 0;
     LPCSTR message = nullptr;
     std::string text = std::string("3MF: ") + step + " failed";
-    if (owner && lib3mf_getlasterror(owner, &code, &message) == LIB3MF_OK && message && *message)
+    if (owner && threeMfLibrary().getLastError(owner, &code, &message) == LIB3MF_OK && message && *message)
         text += std::string(": ") + message;
     throw std::runtime_error(text);
 }
@@ -55,19 +54,20 @@ std::string threeMfBytes(const IndexedMesh& mesh)
         triangles.push_back({{t[0], t[1], t[2]}});
     });
 
+    const ThreeMfLibrary& lib = threeMfLibrary();
     Handle model, object, item, writer;
-    check(lib3mf_createmodel(&model.p), nullptr, "creating the model");
-    check(lib3mf_model_addmeshobject(model.p, &object.p), model.p, "adding the mesh");
-    check(lib3mf_object_setnameutf8(object.p, "facetforge"), object.p, "naming the mesh");
-    check(lib3mf_meshobject_setgeometry(object.p, vertices.data(), static_cast<DWORD>(vertices.size()),
+    check(lib.createModel(&model.p), nullptr, "creating the model");
+    check(lib.addMeshObject(model.p, &object.p), model.p, "adding the mesh");
+    check(lib.setNameUtf8(object.p, "facetforge"), object.p, "naming the mesh");
+    check(lib.setGeometry(object.p, vertices.data(), static_cast<DWORD>(vertices.size()),
                                         triangles.data(), static_cast<DWORD>(triangles.size())),
           object.p, "storing the mesh");
-    check(lib3mf_model_addbuilditem(model.p, object.p, nullptr, &item.p), model.p, "placing the mesh");
-    check(lib3mf_model_querywriter(model.p, "3mf", &writer.p), model.p, "creating the writer");
+    check(lib.addBuildItem(model.p, object.p, nullptr, &item.p), model.p, "placing the mesh");
+    check(lib.queryWriter(model.p, "3mf", &writer.p), model.p, "creating the writer");
     ULONG64 size = 0;
-    check(lib3mf_writer_getstreamsize(writer.p, &size), writer.p, "sizing the package");
+    check(lib.getStreamSize(writer.p, &size), writer.p, "sizing the package");
     std::string bytes(size, '\0');
-    check(lib3mf_writer_writetobuffer(writer.p, reinterpret_cast<BYTE*>(bytes.data()), size), writer.p,
+    check(lib.writeToBuffer(writer.p, reinterpret_cast<BYTE*>(bytes.data()), size), writer.p,
           "writing the package");
     return bytes;
 }

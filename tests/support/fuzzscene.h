@@ -3,7 +3,7 @@
 // What the fuzz targets that convert whole scenes do with a parsed scene:
 // measure it (each input must run quickly, so scenes past a few coarse solids
 // are skipped after the parse), then build, merge and write its OBJ into
-// memory.
+// memory, and the same for the clean mode from a second parse.
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,7 +17,9 @@
 #include "csg/csggroup.h"
 #include "csg/csgref.h"
 #include "csg/csgscene.h"
+#include "clean/cleansurface.h"
 #include "csg/csgsphere.h"
+#include "evaluation/boundaryevaluation.h"
 #include "mesh/meshbuilder.h"
 #include "output/objwriter.h"
 #include "shapes/polygonsolid.h"
@@ -67,13 +69,21 @@ private:
 // Builds the scene and writes its OBJ into memory, or stops at the clear
 // message of a std::runtime_error. Aborts when a coordinate that is not a
 // number reaches the mesh.
-inline void convert(CsgGroup& scene)
+// With clean, the clean mode's conversion (boundary evaluation and clean-up).
+// A scene is converted once: either way rescales it in place.
+inline void convert(CsgGroup& scene, bool clean = false)
 {
     try {
         CsgTime times;
-        const SpaceNodePtr tree = buildScene(scene, BuildRun(&times));
+        IndexedMesh mesh;
+        if (clean) {
+            rescaleScene(scene);
+            mesh = buildCleanMesh(evaluateBoundary(scene, BuildRun(&times).withBalancedMerges(true)));
+        } else {
+            mesh = buildIndexedMesh(buildScene(scene, BuildRun(&times)));
+        }
         std::ostringstream obj;
-        writeObjGroup(obj, buildIndexedMesh(tree), "object", ObjWriteOptions(), 1);
+        writeObjGroup(obj, mesh, "object", ObjWriteOptions(), 1);
         const std::string written = obj.str();
         if (written.find("nan") != std::string::npos || written.find("inf") != std::string::npos)
             std::abort();

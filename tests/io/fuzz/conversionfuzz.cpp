@@ -33,5 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (fuzzscene::SizeWalk().of(*scene, 0) > fuzzscene::MAX_SOLIDS)
         return -1; // too big to run quickly; not worth keeping in the corpus
     fuzzscene::convert(*scene);
+    std::unique_ptr<CsgGroup> again(parseScene(text.c_str(), "fuzz.pov", warnings));
+    fuzzscene::convert(*again, true);
     return 0;
 }

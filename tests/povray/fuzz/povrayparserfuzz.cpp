@@ -41,5 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (fuzzscene::SizeWalk().of(*scene, 0) > fuzzscene::MAX_SOLIDS)
         return 0;
     fuzzscene::convert(*scene);
+    try {
+        PovrayParser parser(options);
+        scene = parser.parseText(text, "fuzz.pov");
+    } catch (const std::runtime_error&) {
+        std::abort(); // the same text read once already
+    }
+    fuzzscene::convert(*scene, true);
     return 0;
 }

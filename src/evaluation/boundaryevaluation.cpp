@@ -10,12 +10,10 @@
 // where two parts share a surface, the copy of the earlier part stays. The
 // group's solid is kept as the expression over its parts' trees
 // (evaluation/solidexpression.h), by which the enclosing groups judge its
-// pieces in turn. Parts and their pieces are worked on side by side; the
-// result is put together in scene order, so it is the same for any number of
-// threads.
+// pieces in turn. Parts are worked on side by side; the result is put
+// together in scene order, so it is the same for any number of threads.
 #include "evaluation/boundaryevaluation.h"
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,13 +70,9 @@ FaceListImpl kept(const Part& part, FaceListImpl faces, Bounds& box, int look, b
 // an earlier part also takes the pieces on its own surface. In an
 // intersection (of parts or their complements) every other part must lie just
 // behind; an earlier part, on both sides.
-FaceListImpl keptSurface(const std::vector<Part>& parts, std::size_t i, std::size_t begin, std::size_t end,
-                         bool unite)
+FaceListImpl keptSurface(const std::vector<Part>& parts, std::size_t i, bool unite)
 {
-    FaceListImpl faces;
-    faces.reserve(end - begin);
-    for (std::size_t k = begin; k < end; ++k)
-        faces.add((*parts[i].faces)[k]);
+    FaceListImpl faces(*parts[i].faces);
     if (parts[i].complemented)
         faces.flip();
     Bounds box = faces.bounds();
@@ -96,28 +90,6 @@ FaceListImpl keptSurface(const std::vector<Part>& parts, std::size_t i, std::siz
         }
     }
     return faces;
-}
-
-// A stretch of one part's faces, kept or not on its own. The stretches are
-// fixed by the face counts alone, so the result does not depend on the
-// threads: a few large faces cut by a fine solid go one by one, a long list
-// in a few dozen stretches.
-struct Stretch {
-    std::size_t part;
-    std::size_t begin;
-    std::size_t end;
-};
-
-std::vector<Stretch> stretchesOf(const std::vector<Part>& parts)
-{
-    std::vector<Stretch> stretches;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::size_t n = parts[i].faces->size();
-        const std::size_t step = std::clamp<std::size_t>(n / 32, 1, 256);
-        for (std::size_t b = 0; b < n; b += step)
-            stretches.push_back({i, b, std::min(n, b + step)});
-    }
-    return stretches;
 }
 
 class Evaluation {
@@ -210,11 +182,12 @@ private:
             if (type == CsgObject::CSG_DIFFERENCE)
                 for (std::size_t i = 1; i < parts.size(); ++i)
                     parts[i].complemented = true;
-            const std::vector<Stretch> stretches = stretchesOf(parts);
-            std::vector<FaceListImpl> surfaces(stretches.size());
-            forEachInParallel(stretches.size(), run, [&](std::size_t k, const BuildRun&) {
-                const Stretch& s = stretches[k];
-                surfaces[k] = keptSurface(parts, s.part, s.begin, s.end, unite);
+            // Each part's faces are sorted as one list. The clean-up depends
+            // on the order of its input, and stretches sorted apart moved a
+            // random scene's volume by 1.6e-5 against the default solid's.
+            std::vector<FaceListImpl> surfaces(parts.size());
+            forEachInParallel(parts.size(), run, [&](std::size_t i, const BuildRun&) {
+                surfaces[i] = keptSurface(parts, i, unite);
             });
             FaceList faces = FaceList::make();
             for (const FaceListImpl& s : surfaces)

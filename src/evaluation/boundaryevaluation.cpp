@@ -132,18 +132,12 @@ private:
             return std::nullopt;
         Part part;
         part.faces = collectBoundaryFaces(tree);
-        part.solid = SolidExpression::leaf(std::move(tree), bounded(object, part.faces));
+        // A closed solid leaves all far space outside; other objects (a
+        // half-space) are sorted by their trees everywhere.
+        part.solid = SolidExpression::leaf(std::move(tree), object.isSolid());
         return part;
     }
 
-    // A closed primitive's surface leaves all far space outside; other
-    // objects (a half-space, a mesh that may be open) are sorted by their
-    // trees everywhere.
-    static bool bounded(const CsgObject& object, const FaceList& faces)
-    {
-        (void)faces;
-        return object.isSolid() && dynamic_cast<const CsgRef*>(&object) == nullptr;
-    }
 
     std::optional<Part> ofGroup(CsgGroup& group, const BuildRun& run)
     {

@@ -3,7 +3,9 @@
 // the same with what lies outside; a difference sorts by its first part and
 // then takes what the others find inside as outside; a complement swaps the
 // answers. Faces whose box stays clear of a bounded expression's box skip the
-// trees: they lie where all far points lie.
+// trees: they lie where all far points lie. A union of many bounded parts is
+// grouped into halves by place, round after round, so that a list meets only
+// the parts near it instead of every part in turn.
 #include "evaluation/solidexpression.h"
 
 #include <algorithm>
@@ -73,6 +75,10 @@ SolidPtr SolidExpression::combine(Kind kind, std::vector<SolidPtr> parts)
 {
     if (kind == LEAF || parts.empty() || (kind == COMPLEMENT && parts.size() != 1))
         throw std::logic_error("SolidExpression::combine(): unsupported operands");
+    if (kind == UNION && parts.size() > GROUP_SIZE && std::all_of(parts.begin(), parts.end(), [](const SolidPtr& p) {
+            return p->boxed_ && !p->box_.isEmpty() && !p->farInside_;
+        }))
+        return grouped(std::move(parts));
     auto e = std::make_shared<SolidExpression>(kind, SpaceNodePtr(), std::move(parts));
     e->boxed_ = true;
     bool far = kind == INTERSECTION || kind == DIFFERENCE;
@@ -89,6 +95,32 @@ SolidPtr SolidExpression::combine(Kind kind, std::vector<SolidPtr> parts)
     }
     e->farInside_ = far;
     return e;
+}
+
+SolidPtr SolidExpression::grouped(std::vector<SolidPtr> parts)
+{
+    // Halves at the median of the boxes' centres along the axis where they
+    // spread most; equal centres keep their order, so the grouping is fixed.
+    std::vector<Vec3> centres(parts.size());
+    Bounds spread;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const Bounds& b = parts[i]->box_;
+        centres[i] = (b.min + b.max) * 0.5f;
+        spread.add(centres[i]);
+    }
+    const Vec3 extent = spread.max - spread.min;
+    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    std::vector<std::size_t> order(parts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t u, std::size_t v) { return centres[u][axis] < centres[v][axis]; });
+    const std::size_t half = parts.size() / 2;
+    std::vector<SolidPtr> first;
+    std::vector<SolidPtr> second;
+    for (std::size_t k = 0; k < order.size(); ++k)
+        (k < half ? first : second).push_back(std::move(parts[order[k]]));
+    return combine(UNION, {combine(UNION, std::move(first)), combine(UNION, std::move(second))});
 }
 
 SolidPtr SolidExpression::transformed(const MatrixPair& m) const
@@ -153,7 +185,25 @@ void SolidExpression::sortParts(const FaceListImpl& faces, int look, FaceListImp
         return;
     }
     FaceListImpl rest(faces);
+    Bounds restBox = rest.bounds();
     for (std::size_t i = 0; i < parts_.size() && !rest.empty(); ++i) {
+        // A part whose box the list does not reach answers for the whole
+        // list at once; a group of thousands of parts asks each only that.
+        if (const int s = parts_[i]->settles(restBox); s != 0) {
+            const bool in = s < 0;
+            FaceListImpl* whole = nullptr;
+            if (kind_ == UNION)
+                whole = in ? &inside : nullptr;
+            else if (kind_ == INTERSECTION || i == 0)
+                whole = in ? nullptr : &outside;
+            else
+                whole = in ? &outside : nullptr;
+            if (whole != nullptr) {
+                whole->appendValid(rest);
+                rest.clear();
+            }
+            continue;
+        }
         FaceListImpl in;
         FaceListImpl out;
         parts_[i]->sort(rest, look, in, out);
@@ -167,6 +217,7 @@ void SolidExpression::sortParts(const FaceListImpl& faces, int look, FaceListImp
             append(outside, in);
             rest = std::move(out);
         }
+        restBox = rest.bounds();
     }
     append(kind_ == UNION ? outside : inside, rest);
 }

@@ -44,6 +44,9 @@ public:
     SolidExpression(Kind kind, SpaceNodePtr tree, std::vector<SolidPtr> parts);
 
 private:
+    // Unions of more parts than this are grouped by place.
+    static constexpr std::size_t GROUP_SIZE = 8;
+    static SolidPtr grouped(std::vector<SolidPtr> parts);
     void sortParts(const FaceListImpl& faces, int look, FaceListImpl& inside, FaceListImpl& outside) const;
 
     Kind kind_;

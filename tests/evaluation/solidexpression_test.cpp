@@ -76,3 +76,29 @@ TEST(SolidExpression, FarPointsAndTransforms)
 }
 
 } // namespace
+
+namespace {
+
+// A union of many parts is regrouped by place; it must still take in
+// exactly the points its parts do, wherever they stand in the list.
+TEST(SolidExpression, AUnionOfManyPartsSortsAsItsParts)
+{
+    std::vector<SolidPtr> parts;
+    // Unit boxes at x = 3k (k = 0..19), listed out of order.
+    for (int k = 0; k < 20; ++k) {
+        const float x = 3.0f * static_cast<float>((k * 7) % 20);
+        parts.push_back(K::leaf(evaltest::boxTree({x, 0, 0}, {x + 1, 1, 1}), true));
+    }
+    const SolidPtr u = K::combine(K::UNION, parts);
+    for (int k = 0; k < 60; ++k) {
+        FaceListImpl probe;
+        probe.add(squareZ({static_cast<float>(k) + 0.5f, 0.5f, 0.5f}, 0.1f));
+        FaceListImpl inside;
+        FaceListImpl outside;
+        u->sort(probe, +1, inside, outside);
+        EXPECT_EQ(inside.size(), k % 3 == 0 ? 1u : 0u) << "x " << k + 0.5;
+        EXPECT_EQ(inside.size() + outside.size(), 1u) << "x " << k + 0.5;
+    }
+}
+
+} // namespace

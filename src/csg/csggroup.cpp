@@ -36,22 +36,21 @@ std::int32_t rebuildIfSparse(SpaceNodePtr& t, CsgTime* times)
     return ms;
 }
 
-// A chain of declarations that wrap one another can nest group builds far
-// deeper than the parser's statement limit.
-void requireDepthBelowLimit(const BuildRun& run)
-{
-    if (run.depth() >= CsgGroup::MAX_BUILD_DEPTH)
-        throw std::runtime_error(formatString(
-            "CSG groups nested deeper than %d levels (through groups and object references)",
-            CsgGroup::MAX_BUILD_DEPTH));
-}
-
 bool isPartition(const SpaceNodePtr& t)
 {
     return t && t->asPartition() != nullptr;
 }
 
 } // namespace
+
+// A chain of declarations that wrap one another can nest group builds far
+// deeper than the parser's statement limit.
+void CsgGroup::requireDepthBelowLimit(const BuildRun& run)
+{
+    if (run.depth() >= MAX_BUILD_DEPTH)
+        throw std::runtime_error(formatString(
+            "CSG groups nested deeper than %d levels (through groups and object references)", MAX_BUILD_DEPTH));
+}
 
 CsgGroup::CsgGroup(const CsgGroup& other)
     : CsgObject(other), type(other.type), cache_(other.cache_)

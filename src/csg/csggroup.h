@@ -15,6 +15,9 @@ public:
     // references) beyond this depth are refused rather than overflowing the
     // stack.
     static constexpr int MAX_BUILD_DEPTH = 4096;
+    // Throws "CSG groups nested deeper than 4096 levels (...)" for a group
+    // build that deep.
+    static void requireDepthBelowLimit(const BuildRun& run);
 
     CsgGroup(CsgObject* parent, int32_t type) : CsgObject(parent), type(type) {}
     // The copy shares the cached tree and holds clones of the children (each

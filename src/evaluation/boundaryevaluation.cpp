@@ -18,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include "csg/balancedmerge.h"
@@ -28,7 +27,6 @@
 #include "space/boundaryextraction.h"
 #include "space/deepstack.h"
 #include "util/assertion.h"
-#include "util/formatstring.h"
 #include "util/stopwatch.h"
 
 namespace {
@@ -59,7 +57,7 @@ FaceListImpl kept(const Part& part, FaceListImpl faces, Bounds& box, int look, b
         return ((s < 0) != part.complemented) == inside ? std::move(faces) : FaceListImpl();
     FaceListImpl in;
     FaceListImpl out;
-    part.solid->sort(faces, look, in, out);
+    part.solid->sort(faces, box, look, in, out);
     FaceListImpl& result = inside != part.complemented ? in : out;
     box = result.bounds();
     return std::move(result);
@@ -141,10 +139,7 @@ private:
 
     std::optional<Part> ofGroup(CsgGroup& group, const BuildRun& run)
     {
-        if (run.depth() >= CsgGroup::MAX_BUILD_DEPTH)
-            throw std::runtime_error(formatString(
-                "CSG groups nested deeper than %d levels (through groups and object references)",
-                CsgGroup::MAX_BUILD_DEPTH));
+        CsgGroup::requireDepthBelowLimit(run);
         const int type = group.type;
         FF_ASSERT((type != CsgObject::CSG_INVERSE && type != CsgObject::CSG_RECONSTRUCT) || group.objects.size() <= 1,
                   "more than one child object not allowed for 'inverse' or '_reconstruct'");

@@ -147,6 +147,12 @@ int SolidExpression::settles(const Bounds& b) const
 
 void SolidExpression::sort(const FaceListImpl& faces, int look, FaceListImpl& inside, FaceListImpl& outside) const
 {
+    sort(faces, faces.bounds(), look, inside, outside);
+}
+
+void SolidExpression::sort(const FaceListImpl& faces, const Bounds& all, int look, FaceListImpl& inside,
+                           FaceListImpl& outside) const
+{
     if (faces.empty())
         return;
     if (!boxed_) {
@@ -155,7 +161,6 @@ void SolidExpression::sort(const FaceListImpl& faces, int look, FaceListImpl& in
     }
     FaceListImpl& far = farInside_ ? inside : outside;
     // Most lists that come by lie wholly clear of the box, or wholly in it.
-    const Bounds all = faces.bounds();
     if (settles(all) != 0) {
         far.appendValid(faces);
         return;
@@ -184,39 +189,28 @@ void SolidExpression::sortParts(const FaceListImpl& faces, int look, FaceListImp
         parts_[0]->sort(faces, look, outside, inside);
         return;
     }
+    // What a part finds on one side is settled (inside a union, outside an
+    // intersection, outside a difference where its first part finds it
+    // outside or another part inside); the rest goes on to the next part.
+    FaceListImpl& settled = kind_ == UNION ? inside : outside;
     FaceListImpl rest(faces);
     Bounds restBox = rest.bounds();
     for (std::size_t i = 0; i < parts_.size() && !rest.empty(); ++i) {
+        const bool restInside = kind_ == INTERSECTION || (kind_ == DIFFERENCE && i == 0);
         // A part whose box the list does not reach answers for the whole
         // list at once; a group of thousands of parts asks each only that.
         if (const int s = parts_[i]->settles(restBox); s != 0) {
-            const bool in = s < 0;
-            FaceListImpl* whole = nullptr;
-            if (kind_ == UNION)
-                whole = in ? &inside : nullptr;
-            else if (kind_ == INTERSECTION || i == 0)
-                whole = in ? nullptr : &outside;
-            else
-                whole = in ? &outside : nullptr;
-            if (whole != nullptr) {
-                whole->appendValid(rest);
+            if ((s < 0) != restInside) {
+                settled.appendValid(rest);
                 rest.clear();
             }
             continue;
         }
         FaceListImpl in;
         FaceListImpl out;
-        parts_[i]->sort(rest, look, in, out);
-        if (kind_ == UNION) {
-            append(inside, in);
-            rest = std::move(out);
-        } else if (kind_ == INTERSECTION || i == 0) {
-            append(outside, out);
-            rest = std::move(in);
-        } else {
-            append(outside, in);
-            rest = std::move(out);
-        }
+        parts_[i]->sort(rest, restBox, look, in, out);
+        append(settled, restInside ? out : in);
+        rest = std::move(restInside ? in : out);
         restBox = rest.bounds();
     }
     append(kind_ == UNION ? outside : inside, rest);

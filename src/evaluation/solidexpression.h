@@ -30,6 +30,9 @@ public:
     // Appends each piece of the faces to inside or outside by where the point
     // just in front of it (look +1) or just behind it (look -1) lies.
     void sort(const FaceListImpl& faces, int look, FaceListImpl& inside, FaceListImpl& outside) const;
+    // The same for a list whose box is known.
+    void sort(const FaceListImpl& faces, const Bounds& box, int look, FaceListImpl& inside,
+              FaceListImpl& outside) const;
 
     // -1 when everything in the box lies inside, +1 when it all lies outside,
     // as far points do; 0 when the box reaches the expression's own box.

@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "clean/cleansurface.h"
 #include "io/conversion.h"
 #include "mesh/meshbuilder.h"
 #include "output/cleanoutput.h"

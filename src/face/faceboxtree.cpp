@@ -3,17 +3,34 @@
 // holds a handful. A query walks down from the root and skips every node whose
 // box lies wholly below the limit: the largest distance over a box is found
 // corner by corner, and a margin covers the rounding of both that sum and the
-// vertex distances it stands for. At the leaves each face's own vertices
-// decide.
+// vertex distances it stands for. Each node also keeps a box turned to its
+// faces' mean normal: an axis-aligned box round a patch of a curved surface
+// stands out of the tangent planes nearby by about its own size, so a query
+// would open every node within a band as wide as the square root of the face
+// size; the turned box stands out only by the patch's tilt against the plane
+// times its size, and the query opens a few nodes per level. A node is
+// skipped when either box lies below the limit. At the leaves each face's own
+// vertices decide.
 #include "face/faceboxtree.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 #include "math/boxplane.h"
+#include "util/parallelwork.h"
 
 namespace {
 
 constexpr std::uint32_t LEAF_SIZE = 6;
+
+// Faces below a node at which its two sides are parted on separate cores.
+constexpr std::uint32_t PARALLEL_PART_FACES = 4096;
 
 // Some vertex's distance is at least the limit, computed as the vertex tests
 // compute it.
@@ -23,6 +40,48 @@ bool reaches(const FaceImpl& f, const Plane& plane, double limit)
         if (!(plane.distance(v.position()) < limit))
             return true;
     return false;
+}
+
+using Frame3 = double[3][3];
+
+// An orthonormal frame whose first axis is the faces' mean normal, or the
+// coordinate axes when the normals cancel out (the turned box would be no
+// better than the axis-aligned one).
+void meanNormalFrame(const std::vector<Face>& faces, const std::vector<std::uint32_t>& order, std::uint32_t begin,
+                     std::uint32_t end, Frame3& axis)
+{
+    double m[3] = {0.0, 0.0, 0.0};
+    for (std::uint32_t k = begin; k < end; ++k) {
+        const Plane& p = faces[order[k]]->plane();
+        m[0] += p.a;
+        m[1] += p.b;
+        m[2] += p.c;
+    }
+    const double length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    if (!(length > 0.5 * (end - begin))) {
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                axis[r][k] = r == k ? 1.0 : 0.0;
+        return;
+    }
+    for (double& c : m)
+        c /= length;
+    // Crossed with the coordinate axis least along it.
+    const int least = std::fabs(m[0]) <= std::fabs(m[1]) && std::fabs(m[0]) <= std::fabs(m[2])
+                          ? 0
+                          : (std::fabs(m[1]) <= std::fabs(m[2]) ? 1 : 2);
+    double e[3] = {0.0, 0.0, 0.0};
+    e[least] = 1.0;
+    double t[3] = {m[1] * e[2] - m[2] * e[1], m[2] * e[0] - m[0] * e[2], m[0] * e[1] - m[1] * e[0]};
+    const double tl = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+    for (double& c : t)
+        c /= tl;
+    const double u[3] = {m[1] * t[2] - m[2] * t[1], m[2] * t[0] - m[0] * t[2], m[0] * t[1] - m[1] * t[0]};
+    for (int k = 0; k < 3; ++k) {
+        axis[0][k] = m[k];
+        axis[1][k] = t[k];
+        axis[2][k] = u[k];
+    }
 }
 
 } // namespace
@@ -40,6 +99,8 @@ FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
     }
     if (faces.empty())
         return;
+
+    // The shape of the tree follows from the number of faces alone.
     nodes_.reserve(2 * faces.size() / LEAF_SIZE + 2);
     nodes_.push_back(Node{Bounds(), 0, static_cast<std::uint32_t>(faces.size()), -1, -1, -1, 0});
     std::vector<std::int32_t> pending{0};
@@ -48,25 +109,9 @@ FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
         pending.pop_back();
         const std::uint32_t begin = nodes_[at].begin;
         const std::uint32_t end = nodes_[at].end;
-        Bounds box;
-        Bounds spread;
-        for (std::uint32_t k = begin; k < end; ++k) {
-            box.add(boxes[order_[k]]);
-            spread.add(centres[order_[k]]);
-        }
-        nodes_[at].box = box;
-        nodes_[at].live = end - begin;
-        if (end - begin <= LEAF_SIZE) {
-            for (std::uint32_t k = begin; k < end; ++k)
-                leafOf_[order_[k]] = at;
+        if (end - begin <= LEAF_SIZE)
             continue;
-        }
-        const Vec3 extent = spread.max - spread.min;
-        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
         const std::uint32_t middle = begin + (end - begin) / 2;
-        std::nth_element(
-            order_.begin() + begin, order_.begin() + middle, order_.begin() + end,
-            [&](std::uint32_t u, std::uint32_t v) { return centres[u][axis] < centres[v][axis]; });
         const auto left = static_cast<std::int32_t>(nodes_.size());
         nodes_.push_back(Node{Bounds(), begin, middle, -1, -1, at, 0});
         nodes_.push_back(Node{Bounds(), middle, end, -1, -1, at, 0});
@@ -74,6 +119,68 @@ FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
         nodes_[at].right = left + 1;
         pending.push_back(left + 1);
         pending.push_back(left);
+    }
+
+    // Each node's faces parted at the median of their centres along the
+    // longest side of the centres' box; the two sides are independent.
+    const bool parallel = parallelWorkAllowed();
+    const std::function<void(std::int32_t)> part = [&](std::int32_t at) {
+        const Node& n = nodes_[at];
+        if (n.left < 0)
+            return;
+        Bounds spread;
+        for (std::uint32_t k = n.begin; k < n.end; ++k)
+            spread.add(centres[order_[k]]);
+        const Vec3 extent = spread.max - spread.min;
+        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+        std::nth_element(
+            order_.begin() + n.begin, order_.begin() + nodes_[n.left].end, order_.begin() + n.end,
+            [&](std::uint32_t u, std::uint32_t v) { return centres[u][axis] < centres[v][axis]; });
+        if (parallel && n.end - n.begin >= PARALLEL_PART_FACES)
+            tbb::parallel_invoke([&] { part(n.left); }, [&] { part(n.right); });
+        else {
+            part(n.left);
+            part(n.right);
+        }
+    };
+    const auto bound = [&](std::size_t at) {
+        Node& n = nodes_[at];
+        Bounds box;
+        for (std::uint32_t k = n.begin; k < n.end; ++k)
+            box.add(boxes[order_[k]]);
+        n.box = box;
+        n.live = n.end - n.begin;
+        Frame& frame = n.frame;
+        meanNormalFrame(faces, order_, n.begin, n.end, frame.axis);
+        for (int r = 0; r < 3; ++r) {
+            frame.low[r] = HUGE_VAL;
+            frame.high[r] = -HUGE_VAL;
+        }
+        for (std::uint32_t k = n.begin; k < n.end; ++k)
+            for (const Vertex& v : faces[order_[k]]->vertices()) {
+                const Vec3& q = v.position();
+                for (int r = 0; r < 3; ++r) {
+                    const double along = frame.axis[r][0] * q.x + frame.axis[r][1] * q.y + frame.axis[r][2] * q.z;
+                    frame.low[r] = std::min(frame.low[r], along);
+                    frame.high[r] = std::max(frame.high[r], along);
+                }
+            }
+        if (n.left < 0)
+            for (std::uint32_t k = n.begin; k < n.end; ++k)
+                leafOf_[order_[k]] = static_cast<std::int32_t>(at);
+    };
+    if (parallel && faces.size() >= PARALLEL_PART_FACES) {
+        tbb::this_task_arena::isolate([&] {
+            part(0);
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, nodes_.size()), [&](const auto& range) {
+                for (std::size_t at = range.begin(); at != range.end(); ++at)
+                    bound(at);
+            });
+        });
+    } else {
+        part(0);
+        for (std::size_t at = 0; at < nodes_.size(); ++at)
+            bound(at);
     }
 }
 
@@ -91,28 +198,42 @@ void FaceBoxTree::collectReaching(const Plane& plane, double limit, std::vector<
     if (nodes_.empty())
         return;
     // A NaN reach compares false and keeps the node: the exact test decides.
-    const auto below = [&](const Bounds& b) {
+    const double n[3] = {plane.a, plane.b, plane.c};
+    const auto below = [&](const Node& node) {
         double lowest = 0.0;
         double highest = 0.0;
-        math::boxDistanceRange(b, plane, lowest, highest);
-        return highest < limit;
+        math::boxDistanceRange(node.box, plane, lowest, highest);
+        if (highest < limit)
+            return true;
+        // The frame is orthonormal up to rounding, and every vertex lies in
+        // the turned box up to rounding: a relative margin far above both
+        // keeps the bound safe.
+        const Frame& f = node.frame;
+        double reach = plane.d;
+        double magnitude = std::fabs(plane.d);
+        for (int r = 0; r < 3; ++r) {
+            const double c = n[0] * f.axis[r][0] + n[1] * f.axis[r][1] + n[2] * f.axis[r][2];
+            reach += std::max(c * f.low[r], c * f.high[r]);
+            magnitude += std::fabs(c) * std::max(std::fabs(f.low[r]), std::fabs(f.high[r]));
+        }
+        return reach + 1e-9 * magnitude < limit;
     };
     std::int32_t stack[64];
     int top = 0;
     stack[top++] = 0;
     while (top > 0) {
-        const Node& n = nodes_[stack[--top]];
-        if (n.live == 0 || below(n.box))
+        const Node& node = nodes_[stack[--top]];
+        if (node.live == 0 || below(node))
             continue;
-        if (n.left < 0) {
-            for (std::uint32_t k = n.begin; k < n.end; ++k) {
+        if (node.left < 0) {
+            for (std::uint32_t k = node.begin; k < node.end; ++k) {
                 const std::uint32_t i = order_[k];
                 if (present_[i] && reaches(*faces_[i], plane, limit))
                     out.push_back(i);
             }
             continue;
         }
-        stack[top++] = n.right;
-        stack[top++] = n.left;
+        stack[top++] = node.right;
+        stack[top++] = node.left;
     }
 }

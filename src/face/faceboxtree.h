@@ -28,6 +28,15 @@ public:
     void collectReaching(const Plane& plane, double limit, std::vector<std::uint32_t>& out) const;
 
 private:
+    // A box turned to the node's mean normal. Round a patch of a curved
+    // surface it is thin across the surface, so a plane tangent to the
+    // surface near the patch reaches it only when the patch is close by.
+    struct Frame {
+        double axis[3][3];
+        double low[3];
+        double high[3];
+    };
+
     struct Node {
         Bounds box;
         std::uint32_t begin = 0; // range of order_ below this node
@@ -36,6 +45,7 @@ private:
         std::int32_t right = -1;
         std::int32_t parent = -1;
         std::uint32_t live = 0; // faces of the range still in the tree
+        Frame frame{};
     };
 
     const std::vector<Face>& faces_;

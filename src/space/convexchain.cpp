@@ -17,6 +17,10 @@
 //   plane are routed one by one, exactly as the plain split routes them;
 //   every other face lies behind and stays where it is. A cut face's piece
 //   behind takes its place in the list (it keeps the face's plane).
+// - A chain still long after a few levels has, for every plane at once and
+//   on all cores, the faces it reaches that do not lie behind it listed
+//   ahead; the levels then route just those, with no search, until a cut
+//   changes a face.
 // Faces in front of a plane (which a convex list has only through rounding)
 // are gathered per level and built afterwards, deepest level first, which is
 // the order in which the plain recursion gets to them.
@@ -31,6 +35,8 @@
 #include <tuple>
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/blocked_range.h>
 
 #include "face/faceboxtree.h"
 #include "face/partition.h"
@@ -81,13 +87,22 @@ public:
         starts_.push_back(static_cast<std::uint32_t>(order.size()));
     }
 
+    std::uint32_t count() const { return static_cast<std::uint32_t>(starts_.size() - 1); }
+    std::uint32_t groupOf(std::uint32_t i) const { return groupOf_[i]; }
+
+    // Every face of group g, in list order.
+    template <class F>
+    void forEachIn(std::uint32_t g, F&& f) const
+    {
+        for (std::uint32_t k = starts_[g]; k < starts_[g + 1]; ++k)
+            f(members_[k]);
+    }
+
     // Every face with the plane of face i, i included, in list order.
     template <class F>
     void forEachSharing(std::uint32_t i, F&& f) const
     {
-        const std::uint32_t g = groupOf_[i];
-        for (std::uint32_t k = starts_[g]; k < starts_[g + 1]; ++k)
-            f(members_[k]);
+        forEachIn(groupOf_[i], f);
     }
 
 private:
@@ -109,13 +124,15 @@ public:
         : faces_(faces), present_(present), orders_(DIRECTION_SLOTS)
     {}
 
-    // Starts every direction's order at once, on all cores.
+    // Makes every direction's whole order at once, on all cores.
     void startAll(const ConvexMeshSplit& strategy)
     {
         tbb::parallel_for(0, DIRECTION_SLOTS, [&](int slot) {
             Order& o = orders_[static_cast<std::size_t>(slot)];
-            if (!o.started)
-                start(o, strategy.direction(slot));
+            if (o.started)
+                sortRest(o);
+            else
+                startSorted(o, strategy.direction(slot));
         });
     }
 
@@ -125,9 +142,10 @@ public:
         tbb::parallel_for(0, DIRECTION_SLOTS, [&](int slot) {
             Order& o = orders_[static_cast<std::size_t>(slot)];
             // The slot's direction is that of any call whose number has this remainder.
-            if (!o.started)
-                start(o, strategy.direction(slot));
-            sortRest(o);
+            if (o.started)
+                sortRest(o);
+            else
+                startSorted(o, strategy.direction(slot));
         });
     }
 
@@ -138,38 +156,39 @@ public:
         Order& o = orders_[static_cast<std::size_t>(slot)];
         if (!o.started)
             start(o, d);
-        const std::vector<std::uint32_t>& s = o.sorted;
+        const std::vector<std::uint64_t>& s = o.sorted;
         std::size_t& front = o.front;
-        while (reach(o, front) && !present_[s[front]])
+        while (reach(o, front) && !present_[faceOf(s[front])])
             ++front;
 
         run_.clear();
         std::size_t last = front;
         for (std::size_t k = front; reach(o, k);) {
-            const std::uint32_t i = s[k];
-            run_.push_back(i);
+            const std::uint64_t key = s[k];
+            run_.push_back(key);
             last = k;
             std::size_t next = k + 1;
-            while (reach(o, next) && !present_[s[next]])
+            while (reach(o, next) && !present_[faceOf(s[next])])
                 ++next;
             if (!reach(o, next))
                 break;
-            const float l = alignment(d, i);
-            const float beyond = alignment(d, s[next]);
+            const float l = alignmentOf(key);
+            const float beyond = alignmentOf(s[next]);
             if (!ConvexMeshSplit::settles(beyond) && ConvexMeshSplit::improves(l, beyond))
                 break;
             k = next;
         }
         compact(o, last);
 
-        std::sort(run_.begin(), run_.end());
+        // The run in list order.
+        std::sort(run_.begin(), run_.end(), [](std::uint64_t u, std::uint64_t v) { return faceOf(u) < faceOf(v); });
         float best = 1000.0f;
         std::int64_t result = -1;
-        for (const std::uint32_t i : run_) {
-            const float l = alignment(d, i);
+        for (const std::uint64_t key : run_) {
+            const float l = alignmentOf(key);
             if (ConvexMeshSplit::improves(l, best)) {
                 best = l;
-                result = i;
+                result = faceOf(key);
             }
             if (ConvexMeshSplit::settles(l))
                 break;
@@ -178,31 +197,61 @@ public:
     }
 
 private:
+    // A key holds a face's alignment above its index. Alignments are finite
+    // and never negative, so their bits order as they do; the index breaks
+    // ties.
     struct Order {
         bool started = false;
-        std::vector<std::uint32_t> sorted; // the order as far as it is made
+        std::vector<std::uint64_t> sorted; // the order's keys as far as it is made
         std::vector<std::uint64_t> rest;   // a min-heap of the keys not yet placed
         std::size_t front = 0;
         std::size_t sortAt = 0; // placing this many by the heap sorts the rest
     };
 
-    float alignment(const Vec3& d, std::uint32_t i) const
+    static std::uint32_t faceOf(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
+    static float alignmentOf(std::uint64_t key) { return std::bit_cast<float>(static_cast<std::uint32_t>(key >> 32)); }
+
+    // The keys of the faces present, in list order.
+    void keys(const Vec3& d, std::vector<std::uint64_t>& out) const
     {
-        return ConvexMeshSplit::alignment(d, faces_[i]->plane());
+        out.reserve(faces_.size());
+        for (std::uint32_t i = 0; i < faces_.size(); ++i)
+            if (present_[i])
+                out.push_back(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(
+                                  ConvexMeshSplit::alignment(d, faces_[i]->plane())))
+                                  << 32 |
+                              i);
     }
 
-    // Alignments are finite and never negative, so their bits order as
-    // they do; the face index below them breaks ties.
     void start(Order& o, const Vec3& d) const
     {
         o.started = true;
-        o.rest.reserve(faces_.size());
-        for (std::uint32_t i = 0; i < faces_.size(); ++i)
-            if (present_[i])
-                o.rest.push_back(
-                    static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(alignment(d, i))) << 32 | i);
+        keys(d, o.rest);
         std::make_heap(o.rest.begin(), o.rest.end(), std::greater<>());
         o.sortAt = o.rest.size() / 8;
+    }
+
+    // The whole order at once: keys made in list order and sorted stably by
+    // their alignment bits, a byte at a time, are in key order.
+    void startSorted(Order& o, const Vec3& d) const
+    {
+        o.started = true;
+        std::vector<std::uint64_t> from;
+        keys(d, from);
+        std::vector<std::uint64_t> to(from.size());
+        for (int shift = 32; shift < 64; shift += 8) {
+            std::size_t counts[257] = {};
+            for (const std::uint64_t k : from)
+                ++counts[((k >> shift) & 0xff) + 1];
+            if (counts[((from.empty() ? 0 : from[0]) >> shift & 0xff) + 1] == from.size())
+                continue; // every key has this byte alike
+            for (int b = 0; b < 256; ++b)
+                counts[b + 1] += counts[b];
+            for (const std::uint64_t k : from)
+                to[counts[(k >> shift) & 0xff]++] = k;
+            from.swap(to);
+        }
+        o.sorted = std::move(from);
     }
 
     // Every key left is at least the last one placed, so the sorted rest
@@ -210,9 +259,7 @@ private:
     static void sortRest(Order& o)
     {
         std::sort(o.rest.begin(), o.rest.end());
-        o.sorted.reserve(o.sorted.size() + o.rest.size());
-        for (const std::uint64_t k : o.rest)
-            o.sorted.push_back(static_cast<std::uint32_t>(k));
+        o.sorted.insert(o.sorted.end(), o.rest.begin(), o.rest.end());
         o.rest.clear();
         o.rest.shrink_to_fit();
     }
@@ -226,7 +273,7 @@ private:
                 break;
             }
             std::pop_heap(o.rest.begin(), o.rest.end(), std::greater<>());
-            o.sorted.push_back(static_cast<std::uint32_t>(o.rest.back()));
+            o.sorted.push_back(o.rest.back());
             o.rest.pop_back();
         }
         return k < o.sorted.size();
@@ -236,13 +283,13 @@ private:
     // call; moving the present ones up against last drops them for good.
     void compact(Order& o, std::size_t last) const
     {
-        std::vector<std::uint32_t>& s = o.sorted;
+        std::vector<std::uint64_t>& s = o.sorted;
         std::size_t& front = o.front;
         if (last <= front + 8)
             return;
         std::size_t write = last + 1;
         for (std::size_t k = last + 1; k-- > front;)
-            if (present_[s[k]])
+            if (present_[faceOf(s[k])])
                 s[--write] = s[k];
         front = write;
     }
@@ -250,12 +297,7 @@ private:
     const std::vector<Face>& faces_;
     const std::vector<std::uint8_t>& present_;
     std::vector<Order> orders_;
-    std::vector<std::uint32_t> run_;
-};
-
-struct Level {
-    Partition partition;
-    std::unique_ptr<FaceListImpl> inFront;
+    std::vector<std::uint64_t> run_;
 };
 
 } // namespace
@@ -264,21 +306,135 @@ namespace SpaceTree {
 
 namespace {
 
+constexpr std::uint32_t NOT_TAKEN = UINT32_MAX;
+
+// Levels checked together by one task of the speculative build.
+constexpr std::size_t CHECK_BLOCK = 256;
+
+// The part of the build that asks the strategy: each level's direction and
+// the face its call picks.
+class ChainPicks {
+public:
+    ChainPicks(const std::vector<Face>& faces, const std::vector<std::uint8_t>& present, ConvexMeshSplit& strategy)
+        : index_(faces, present), strategy_(strategy),
+          // A chain still long after a few levels will read every direction's
+          // order, and one still long after a whole cycle will read them far
+          // down: then the orders are made on all cores. A list that is not
+          // convex sends most faces in front within a few levels.
+          presort_(faces.size() >= PRESORT_FACES && parallelWorkAllowed()), total_(faces.size())
+    {}
+
+    // The face the next level splits by, given the faces still in the list.
+    std::uint32_t next(std::size_t remaining)
+    {
+        ++level_;
+        if (presort_ && level_ == STARTING_LEVELS && remaining >= total_ / 4 * 3)
+            index_.startAll(strategy_);
+        if (presort_ && level_ == DIRECTION_SLOTS && remaining >= total_ / 2)
+            index_.sortAll(strategy_);
+        const int slot = strategy_.callCount() % DIRECTION_SLOTS;
+        const Vec3 d = strategy_.nextDirection();
+        return static_cast<std::uint32_t>(index_.pick(slot, d));
+    }
+
+private:
+    AlignmentIndex index_;
+    ConvexMeshSplit& strategy_;
+    const bool presort_;
+    const std::size_t total_;
+    std::size_t level_ = 0;
+};
+
+// Per plane of the list, the faces other than its own that reach it and do
+// not lie behind it, for the faces as they stand. A level whose splitter's
+// plane leaves every other face it reaches behind takes only the faces of
+// that plane, so with these lists at hand a level needs no search of the
+// boxes; they are made for all planes at once, on all cores. A cut changes
+// faces, and then the lists no longer hold.
+class FacesAhead {
+public:
+    FacesAhead(const std::vector<Face>& faces, const std::vector<std::uint8_t>& present, const FaceBoxTree& boxes,
+               const SamePlaneGroups& groups)
+        : ahead_(groups.count())
+    {
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, groups.count()), [&](const auto& range) {
+                std::vector<std::uint32_t> near;
+                for (std::uint32_t g = range.begin(); g != range.end(); ++g) {
+                    // A group none of whose faces is left is never split by.
+                    std::int64_t member = -1;
+                    groups.forEachIn(g, [&](std::uint32_t i) {
+                        if (member < 0 && present[i])
+                            member = i;
+                    });
+                    if (member < 0)
+                        continue;
+                    const Plane& plane = faces[static_cast<std::size_t>(member)]->plane();
+                    near.clear();
+                    boxes.collectReaching(plane, BEHIND_LIMIT, near);
+                    std::vector<std::uint32_t>& out = ahead_[g];
+                    for (const std::uint32_t i : near)
+                        if (groups.groupOf(i) != g && faces[i]->classify(plane) != CLASS_NEGATIVE)
+                            out.push_back(i);
+                    std::sort(out.begin(), out.end());
+                }
+            });
+        });
+    }
+
+    const std::vector<std::uint32_t>& of(std::uint32_t group) const { return ahead_[group]; }
+
+private:
+    std::vector<std::vector<std::uint32_t>> ahead_;
+};
+
+struct Level {
+    Partition partition;
+    std::unique_ptr<FaceListImpl> inFront;
+};
+
+// The tree from the chain's levels: each front is handed over whole, as the
+// plain recursion hands over its lists, and may be no chain at all.
+SpaceNodePtr assembleChain(std::vector<Level>& levels, ConvexMeshSplit& strategy)
+{
+    std::vector<SpaceNodePtr> fronts(levels.size());
+    for (std::size_t k = levels.size(); k-- > 0;) {
+        if (levels[k].inFront->anyValid())
+            fronts[k] = constructTaking(std::move(levels[k].inFront), strategy, 0);
+        levels[k].inFront.reset();
+    }
+    SpaceNodePtr below = inLeaf();
+    for (std::size_t k = levels.size(); k-- > 0;) {
+        SpaceNodePtr positive = fronts[k];
+        if (!positive || positive.leaf() != nullptr)
+            positive = outLeaf();
+        fronts[k].reset();
+        below = SpaceNodePtr(new SpacePartition(levels[k].partition, std::move(below), std::move(positive)));
+    }
+    return below;
+}
+
+void addLevel(std::vector<Level>& levels, FaceList parallel, FaceList opposite, std::unique_ptr<FaceListImpl> inFront)
+{
+    if (!parallel->anyValid())
+        throw std::runtime_error("SpaceTree::construct() : !s->valid()");
+    levels.push_back(Level{Partition(Plane(), std::move(parallel), std::move(opposite)), std::move(inFront)});
+    levels.back().partition.plane(); // the stored plane becomes the first parallel face's
+}
+
 SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
 {
-    std::vector<std::uint8_t> present(faces.size(), 1);
-    std::size_t remaining = faces.size();
     FaceBoxTree boxes(faces);
     const SamePlaneGroups groups(faces);
-    AlignmentIndex index(faces, present);
-    // A chain still long after a few levels will read every direction's
-    // order, and one still long after a whole cycle will read them far down:
-    // then the orders are made on all cores. A list that is not convex
-    // sends most faces in front within a few levels.
-    const bool presort = faces.size() >= PRESORT_FACES && parallelWorkAllowed();
-    std::size_t level = 0;
-
     std::vector<Level> levels;
+    // A chain still long after a few levels is worth the lists of faces
+    // ahead of each plane.
+    const bool listAhead = faces.size() >= PRESORT_FACES && parallelWorkAllowed();
+    std::unique_ptr<FacesAhead> ahead;
+
+    std::vector<std::uint8_t> present(faces.size(), 1);
+    std::size_t remaining = faces.size();
+    ChainPicks picks(faces, present, strategy);
     std::vector<std::uint32_t> near;
     std::vector<Face> retired;
     const auto take = [&](std::uint32_t i) {
@@ -288,33 +444,35 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
         faces[i].reset();
     };
     while (remaining > 0) {
-        ++level;
-        if (presort && level == STARTING_LEVELS && remaining >= faces.size() / 4 * 3)
-            index.startAll(strategy);
-        if (presort && level == DIRECTION_SLOTS && remaining >= faces.size() / 2)
-            index.sortAll(strategy);
-        const int slot = strategy.callCount() % DIRECTION_SLOTS;
-        const Vec3 d = strategy.nextDirection();
-        const std::int64_t chosen = index.pick(slot, d);
-        const Plane plane = faces[static_cast<std::size_t>(chosen)]->plane();
+        if (listAhead && !ahead && levels.size() + 1 == STARTING_LEVELS && remaining >= faces.size() / 4 * 3)
+            ahead = std::make_unique<FacesAhead>(faces, present, boxes, groups);
+        const std::uint32_t chosen = picks.next(remaining);
+        FaceList parallel = FaceList::make();
+        FaceList opposite = FaceList::make();
+        auto inFront = std::make_unique<FaceListImpl>();
+        const Plane plane = faces[chosen]->plane();
         const Vec3 normal = plane.normal();
 
+        // Faces the plane reaches but that lie behind it stay as they are.
         near.clear();
-        boxes.collectReaching(plane, BEHIND_LIMIT, near);
-        groups.forEachSharing(static_cast<std::uint32_t>(chosen), [&](std::uint32_t i) {
+        if (ahead) {
+            for (const std::uint32_t i : ahead->of(groups.groupOf(chosen)))
+                if (present[i])
+                    near.push_back(i);
+        } else {
+            boxes.collectReaching(plane, BEHIND_LIMIT, near);
+        }
+        groups.forEachSharing(chosen, [&](std::uint32_t i) {
             if (present[i])
                 near.push_back(i);
         });
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
 
-        FaceList parallel = FaceList::make();
-        FaceList opposite = FaceList::make();
-        auto inFront = std::make_unique<FaceListImpl>();
         for (const std::uint32_t i : near) {
             Face behind;
-            Face ahead;
-            switch (routeFace(faces[i], plane, normal, behind, ahead)) {
+            Face piece;
+            switch (routeFace(faces[i], plane, normal, behind, piece)) {
             case ROUTE_NEGATIVE: break;
             case ROUTE_POSITIVE:
                 inFront->add(faces[i]);
@@ -332,35 +490,15 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
                 // The plain split frees the cut face with its level's list.
                 retired.push_back(std::move(faces[i]));
                 faces[i] = std::move(behind);
-                inFront->add(std::move(ahead));
+                inFront->add(std::move(piece));
+                ahead.reset();
                 break;
             }
         }
         retired.clear();
-        if (!parallel->anyValid())
-            throw std::runtime_error("SpaceTree::construct() : !s->valid()");
-        levels.push_back(
-            Level{Partition(Plane(), std::move(parallel), std::move(opposite)), std::move(inFront)});
-        levels.back().partition.plane(); // the stored plane becomes the first parallel face's
+        addLevel(levels, std::move(parallel), std::move(opposite), std::move(inFront));
     }
-
-    // Each front is handed over whole, as the plain recursion hands over its
-    // lists, and may be no chain at all.
-    std::vector<SpaceNodePtr> fronts(levels.size());
-    for (std::size_t k = levels.size(); k-- > 0;) {
-        if (levels[k].inFront->anyValid())
-            fronts[k] = constructTaking(std::move(levels[k].inFront), strategy, 0);
-        levels[k].inFront.reset();
-    }
-    SpaceNodePtr below = inLeaf();
-    for (std::size_t k = levels.size(); k-- > 0;) {
-        SpaceNodePtr positive = fronts[k];
-        if (!positive || positive.leaf() != nullptr)
-            positive = outLeaf();
-        fronts[k].reset();
-        below = SpaceNodePtr(new SpacePartition(levels[k].partition, std::move(below), std::move(positive)));
-    }
-    return below;
+    return assembleChain(levels, strategy);
 }
 
 } // namespace

@@ -158,6 +158,16 @@ TEST(ConvexChain, ListsThatAreNotConvexGiveTheSameTree)
     ASSERT_GE(large.size(), 2048u);
     expectSameTree(large, "large overlapping spheres");
 
+    // Convex but for a small sphere poking out of a large one: the chain
+    // runs long before the planes near the small sphere cut its faces.
+    FaceListImpl bulge = sphere(48);
+    FaceListImpl bump = sphere(6);
+    bump.transform(MatrixPair::scale(0.2f, 0.2f, 0.2f));
+    bump.transform(MatrixPair::translation(0.3f, 0.5f, 0.85f));
+    bulge.appendValid(bump);
+    ASSERT_GE(bulge.size(), 2048u);
+    expectSameTree(bulge, "sphere with a bump");
+
     FaceListImpl apart = sphere(8);
     FaceListImpl away = sphere(10);
     away.transform(MatrixPair::translation(4.0f, 0.0f, 0.0f));

@@ -33,10 +33,14 @@ public:
         const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
         const double scale = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}) + 1.0;
         const double tol = WELD_TOLERANCES * math::EPSILON * scale;
+        // A match lies at most one cell away, and only across a side that
+        // p is near (twice the tolerance covers the rounding of the cells).
+        const auto lowest = [&](float v, std::int64_t c) { return cellOf(v - 2.0 * tol) < c ? c - 1 : c; };
+        const auto highest = [&](float v, std::int64_t c) { return cellOf(v + 2.0 * tol) > c ? c + 1 : c; };
         std::int32_t found = -1;
-        for (std::int64_t x = cx - 1; x <= cx + 1; ++x)
-            for (std::int64_t y = cy - 1; y <= cy + 1; ++y)
-                for (std::int64_t z = cz - 1; z <= cz + 1; ++z) {
+        for (std::int64_t x = lowest(p.x, cx); x <= highest(p.x, cx); ++x)
+            for (std::int64_t y = lowest(p.y, cy); y <= highest(p.y, cy); ++y)
+                for (std::int64_t z = lowest(p.z, cz); z <= highest(p.z, cz); ++z) {
                     const auto it = cells_.find(key(x, y, z));
                     if (it == cells_.end())
                         continue;
@@ -124,7 +128,7 @@ private:
         loop.swap(kept);
     }
 
-    std::int64_t cellOf(float v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
+    std::int64_t cellOf(double v) const { return static_cast<std::int64_t>(std::floor(v / cell_)); }
     static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z)
     {
         return (static_cast<std::uint64_t>(x & 0x1fffff) << 42) | (static_cast<std::uint64_t>(y & 0x1fffff) << 21) |

@@ -28,31 +28,27 @@ std::uint64_t edgeKey(std::int32_t a, std::int32_t b)
 // (counted with multiplicity), chained into closed loops.
 std::vector<std::vector<std::int32_t>> holeLoops(const std::vector<MeshTriangle>& triangles)
 {
-    // Each half-edge as its corners in increasing order and +1 when it runs
-    // that way, -1 when against; an edge used as often both ways is closed.
-    struct Use {
-        std::int32_t low;
-        std::int32_t high;
-        int way;
-    };
-    std::vector<Use> uses;
+    // Each half-edge as its corners in increasing order, and whether it runs
+    // that way in the lowest bit; an edge used as often both ways is closed.
+    std::vector<std::uint64_t> uses;
     uses.reserve(3 * triangles.size());
     for (const MeshTriangle& t : triangles)
         for (int c = 0; c < 3; ++c) {
-            const std::int32_t a = t[c], b = t[(c + 1) % 3];
-            uses.push_back(a < b ? Use{a, b, 1} : Use{b, a, -1});
+            const auto a = static_cast<std::uint64_t>(t[c]), b = static_cast<std::uint64_t>(t[(c + 1) % 3]);
+            uses.push_back(a < b ? (a << 33 | b << 1 | 1) : (b << 33 | a << 1));
         }
-    std::sort(uses.begin(), uses.end(),
-              [](const Use& u, const Use& v) { return u.low < v.low || (u.low == v.low && u.high < v.high); });
+    std::sort(uses.begin(), uses.end());
     // Hole boundary edges (from, to), sorted by from.
     std::vector<std::pair<std::int32_t, std::int32_t>> edges;
     for (std::size_t k = 0; k < uses.size();) {
         int count = 0;
         std::size_t next = k;
-        for (; next < uses.size() && uses[next].low == uses[k].low && uses[next].high == uses[k].high; ++next)
-            count += uses[next].way;
+        for (; next < uses.size() && uses[next] >> 1 == uses[k] >> 1; ++next)
+            count += (uses[next] & 1) ? 1 : -1;
+        const auto low = static_cast<std::int32_t>(uses[k] >> 33);
+        const auto high = static_cast<std::int32_t>((uses[k] >> 1) & 0xffffffffu);
         for (int n = 0; n < std::abs(count); ++n)
-            edges.push_back(count > 0 ? std::pair(uses[k].high, uses[k].low) : std::pair(uses[k].low, uses[k].high));
+            edges.push_back(count > 0 ? std::pair(high, low) : std::pair(low, high));
         k = next;
     }
     std::sort(edges.begin(), edges.end());

@@ -9,8 +9,10 @@
 #include "clean/planarpolygons.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "math/mathutil.h"
 #include "math/tolerantorder.h"
@@ -19,6 +21,67 @@ namespace {
 
 // Positions this many tolerances apart (at their scale) are one.
 constexpr double WELD_TOLERANCES = 4.0;
+
+// Per occupied cell, the last position put in it: an open-addressed table,
+// since nearly every position gets a cell of its own.
+class CellHeads {
+public:
+    // The last position in the cell, or -1.
+    std::int32_t head(std::uint64_t key) const
+    {
+        if (slots_.empty())
+            return -1;
+        for (std::size_t at = spot(key);; at = (at + 1) & (slots_.size() - 1)) {
+            if (slots_[at].value < 0)
+                return -1;
+            if (slots_[at].key == key)
+                return slots_[at].value;
+        }
+    }
+
+    // Makes `value` the cell's last position; returns the one it follows, or -1.
+    std::int32_t push(std::uint64_t key, std::int32_t value)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        for (std::size_t at = spot(key);; at = (at + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[at];
+            if (s.value < 0) {
+                s = Slot{key, value};
+                ++used_;
+                return -1;
+            }
+            if (s.key == key)
+                return std::exchange(s.value, value);
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::int32_t value = -1;
+    };
+
+    std::size_t spot(std::uint64_t key) const
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+        shift_ = 64 - std::countr_zero(slots_.size());
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.value >= 0)
+                push(s.key, s.value);
+    }
+
+    std::vector<Slot> slots_; // a power of two long
+    int shift_ = 64;
+    std::size_t used_ = 0;
+};
 
 class Welder {
 public:
@@ -41,10 +104,7 @@ public:
         for (std::int64_t x = lowest(p.x, cx); x <= highest(p.x, cx); ++x)
             for (std::int64_t y = lowest(p.y, cy); y <= highest(p.y, cy); ++y)
                 for (std::int64_t z = lowest(p.z, cz); z <= highest(p.z, cz); ++z) {
-                    const auto it = cells_.find(key(x, y, z));
-                    if (it == cells_.end())
-                        continue;
-                    for (std::int32_t i : it->second) {
+                    for (std::int32_t i = cells_.head(key(x, y, z)); i >= 0; i = next_[i]) {
                         const Vec3& q = out_.positions[i];
                         if ((found < 0 || i < found) && std::fabs(q.x - p.x) <= tol &&
                             std::fabs(q.y - p.y) <= tol && std::fabs(q.z - p.z) <= tol)
@@ -55,7 +115,7 @@ public:
             return found;
         const auto next = static_cast<std::int32_t>(out_.positions.size());
         out_.positions.push_back(p);
-        cells_[key(cx, cy, cz)].push_back(next);
+        next_.push_back(cells_.push(key(cx, cy, cz), next));
         return next;
     }
 
@@ -137,7 +197,9 @@ private:
 
     PlanarPolygons& out_;
     double cell_;
-    std::unordered_map<std::uint64_t, std::vector<std::int32_t>> cells_;
+    CellHeads cells_;
+    std::vector<std::int32_t> next_; // per position, the one before it in its cell
+
     TolerantIndexMap<4> planes_;
 };
 

@@ -12,6 +12,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 #include <tbb/task_arena.h>
 
@@ -25,6 +27,9 @@
 #include "util/parallelwork.h"
 
 namespace {
+
+// Trees this large are carried through a transform on all cores.
+constexpr std::size_t PARALLEL_TRANSFORM_NODES = 2048;
 
 long constructionLevels(const FaceListImpl& faces);
 
@@ -187,7 +192,7 @@ SpaceNodePtr buildReconstructed(const FaceList& faces)
     return build(faces, strategy);
 }
 
-void transform(SpaceNodePtr& t, const MatrixPair& m)
+void transformOneByOne(SpaceNodePtr& t, const MatrixPair& m)
 {
     // Pre-order over the handles to be replaced; each slot lives in a node
     // made here, so it stays put while the walk goes on.
@@ -217,6 +222,73 @@ void transform(SpaceNodePtr& t, const MatrixPair& m)
         slots.push_back(&copy->positive);
         slots.push_back(&copy->negative);
     }
+}
+
+void transform(SpaceNodePtr& t, const MatrixPair& m)
+{
+    // One thread goes node by node, so that counts of live objects come out
+    // as they always have.
+    if (!parallelWorkAllowed() || t.partition() == nullptr ||
+        t.partition()->subtreePartitions() < static_cast<std::int64_t>(PARALLEL_TRANSFORM_NODES)) {
+        transformOneByOne(t, m);
+        return;
+    }
+    // The partitions in pre-order, each with where its sides are in the list
+    // (-1 for a leaf, which is the same under every transform).
+    struct Entry {
+        const SpacePartition* node;
+        std::int64_t negative = -1;
+        std::int64_t positive = -1;
+    };
+    std::vector<Entry> nodes;
+    if (t.partition() == nullptr)
+        return;
+    nodes.push_back({t.partition()});
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const SpacePartition* n = nodes[k].node;
+        if (const SpacePartition* side = n->negative.partition()) {
+            nodes[k].negative = static_cast<std::int64_t>(nodes.size());
+            nodes.push_back({side});
+        }
+        if (const SpacePartition* side = n->positive.partition()) {
+            nodes[k].positive = static_cast<std::int64_t>(nodes.size());
+            nodes.push_back({side});
+        }
+    }
+
+    // Each node's faces and plane carried over on its own, on all cores.
+    std::vector<Partition> moved(nodes.size());
+    const auto carry = [&](std::size_t k) {
+        Partition partition = nodes[k].node->partition;
+        if (partition.parallel()) {
+            FaceList list = FaceList::copyOf(*partition.parallel());
+            list.edit().transform(m);
+            partition.setParallel(std::move(list));
+        }
+        if (partition.opposite()) {
+            FaceList list = FaceList::copyOf(*partition.opposite());
+            list.edit().transform(m);
+            partition.setOpposite(std::move(list));
+        }
+        partition.setPlane(partition.storedPlane().transformed(m));
+        moved[k] = std::move(partition);
+    };
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, nodes.size(), 256), [&](const auto& range) {
+            for (std::size_t k = range.begin(); k != range.end(); ++k)
+                carry(k);
+        });
+    });
+
+    // Sides come after their node in the list: linked from the last up.
+    std::vector<SpaceNodePtr> made(nodes.size());
+    for (std::size_t k = nodes.size(); k-- > 0;) {
+        const Entry& e = nodes[k];
+        SpaceNodePtr negative = e.negative < 0 ? e.node->negative : std::move(made[static_cast<std::size_t>(e.negative)]);
+        SpaceNodePtr positive = e.positive < 0 ? e.node->positive : std::move(made[static_cast<std::size_t>(e.positive)]);
+        made[k] = SpaceNodePtr(new SpacePartition(std::move(moved[k]), std::move(negative), std::move(positive)));
+    }
+    t = std::move(made[0]);
 }
 
 } // namespace SpaceTree

@@ -38,6 +38,8 @@ void lowerTo(std::atomic<std::int32_t>& extreme, std::int32_t value) noexcept
     }
 }
 
+std::atomic<bool> counting{true};
+
 } // namespace
 
 // Every destruction counted here follows its object's creation, whichever
@@ -79,25 +81,34 @@ LiveObjectCounter& ObjectCounts::counter(std::string_view name)
 void ObjectCounts::created(LiveObjectCounter& c)
 {
     if constexpr (objectCountingEnabled)
-        c.created();
+        if (counting.load(std::memory_order_relaxed))
+            c.created();
 }
 
 void ObjectCounts::destroyed(LiveObjectCounter& c)
 {
     if constexpr (objectCountingEnabled)
-        c.destroyed();
+        if (counting.load(std::memory_order_relaxed))
+            c.destroyed();
+}
+
+void ObjectCounts::setCounting(bool on) noexcept
+{
+    counting.store(on, std::memory_order_relaxed);
 }
 
 void ObjectCounts::created(std::string_view name)
 {
     if constexpr (objectCountingEnabled)
-        created(counter(name));
+        if (counting.load(std::memory_order_relaxed))
+            created(counter(name));
 }
 
 void ObjectCounts::destroyed(std::string_view name)
 {
     if constexpr (objectCountingEnabled)
-        destroyed(counter(name));
+        if (counting.load(std::memory_order_relaxed))
+            destroyed(counter(name));
 }
 
 ObjectCounter ObjectCounts::counts(std::string_view name)

@@ -41,6 +41,11 @@ private:
 // use from several threads.
 class ObjectCounts {
 public:
+    // Turns counting off (or on again) for the whole process; meant for the
+    // start of a run that will not report, since the atomic counters cost
+    // every thread that makes or frees an object.
+    static void setCounting(bool on) noexcept;
+
     // Called from every constructor (copy included) and destructor of a counted class.
     static void created(std::string_view name);
     static void destroyed(std::string_view name);

@@ -306,11 +306,6 @@ namespace SpaceTree {
 
 namespace {
 
-constexpr std::uint32_t NOT_TAKEN = UINT32_MAX;
-
-// Levels checked together by one task of the speculative build.
-constexpr std::size_t CHECK_BLOCK = 256;
-
 // The part of the build that asks the strategy: each level's direction and
 // the face its call picks.
 class ChainPicks {

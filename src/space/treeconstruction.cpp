@@ -192,6 +192,26 @@ SpaceNodePtr buildReconstructed(const FaceList& faces)
     return build(faces, strategy);
 }
 
+namespace {
+
+// A node's plane and faces carried through the transform, as copies.
+Partition transformedPartition(const Partition& old, const MatrixPair& m)
+{
+    Partition partition = old;
+    if (partition.parallel()) {
+        FaceList list = FaceList::copyOf(*partition.parallel());
+        list.edit().transform(m);
+        partition.setParallel(std::move(list));
+    }
+    if (partition.opposite()) {
+        FaceList list = FaceList::copyOf(*partition.opposite());
+        list.edit().transform(m);
+        partition.setOpposite(std::move(list));
+    }
+    partition.setPlane(partition.storedPlane().transformed(m));
+    return partition;
+}
+
 void transformOneByOne(SpaceNodePtr& t, const MatrixPair& m)
 {
     // Pre-order over the handles to be replaced; each slot lives in a node
@@ -204,25 +224,14 @@ void transformOneByOne(SpaceNodePtr& t, const MatrixPair& m)
         if (old == nullptr)
             continue; // leaves are the same under every transform
 
-        Partition partition = old->partition;
-        if (partition.parallel()) {
-            FaceList list = FaceList::copyOf(*partition.parallel());
-            list.edit().transform(m);
-            partition.setParallel(std::move(list));
-        }
-        if (partition.opposite()) {
-            FaceList list = FaceList::copyOf(*partition.opposite());
-            list.edit().transform(m);
-            partition.setOpposite(std::move(list));
-        }
-        partition.setPlane(partition.storedPlane().transformed(m));
-
-        auto* copy = new SpacePartition(partition, old->negative, old->positive);
+        auto* copy = new SpacePartition(transformedPartition(old->partition, m), old->negative, old->positive);
         *slot = SpaceNodePtr(copy);
         slots.push_back(&copy->positive);
         slots.push_back(&copy->negative);
     }
 }
+
+} // namespace
 
 void transform(SpaceNodePtr& t, const MatrixPair& m)
 {
@@ -233,16 +242,14 @@ void transform(SpaceNodePtr& t, const MatrixPair& m)
         transformOneByOne(t, m);
         return;
     }
-    // The partitions in pre-order, each with where its sides are in the list
-    // (-1 for a leaf, which is the same under every transform).
+    // The partitions, each listed before its sides, with where its sides are
+    // in the list (-1 for a leaf, which is the same under every transform).
     struct Entry {
         const SpacePartition* node;
         std::int64_t negative = -1;
         std::int64_t positive = -1;
     };
     std::vector<Entry> nodes;
-    if (t.partition() == nullptr)
-        return;
     nodes.push_back({t.partition()});
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         const SpacePartition* n = nodes[k].node;
@@ -258,21 +265,7 @@ void transform(SpaceNodePtr& t, const MatrixPair& m)
 
     // Each node's faces and plane carried over on its own, on all cores.
     std::vector<Partition> moved(nodes.size());
-    const auto carry = [&](std::size_t k) {
-        Partition partition = nodes[k].node->partition;
-        if (partition.parallel()) {
-            FaceList list = FaceList::copyOf(*partition.parallel());
-            list.edit().transform(m);
-            partition.setParallel(std::move(list));
-        }
-        if (partition.opposite()) {
-            FaceList list = FaceList::copyOf(*partition.opposite());
-            list.edit().transform(m);
-            partition.setOpposite(std::move(list));
-        }
-        partition.setPlane(partition.storedPlane().transformed(m));
-        moved[k] = std::move(partition);
-    };
+    const auto carry = [&](std::size_t k) { moved[k] = transformedPartition(nodes[k].node->partition, m); };
     tbb::this_task_arena::isolate([&] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, nodes.size(), 256), [&](const auto& range) {
             for (std::size_t k = range.begin(); k != range.end(); ++k)

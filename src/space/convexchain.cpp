@@ -114,8 +114,8 @@ private:
 // Per direction of the strategy, the faces in the order of their alignment
 // with it. The order is made as far as the calls read it: a heap holds the
 // faces not yet placed, and the first call of a direction costs one pass over
-// the list. A long chain reads every direction far down, and then the rest of
-// each order is sorted at once (on all cores for all directions); a list that
+// the list. A long chain reads every direction far down, and then every order
+// is made whole at once (on all cores for all directions); a list that
 // is not convex sends most faces in front within a few levels, and then most
 // of each order is never needed.
 class AlignmentIndex {
@@ -125,19 +125,7 @@ public:
     {}
 
     // Makes every direction's whole order at once, on all cores.
-    void startAll(const ConvexMeshSplit& strategy)
-    {
-        tbb::parallel_for(0, DIRECTION_SLOTS, [&](int slot) {
-            Order& o = orders_[static_cast<std::size_t>(slot)];
-            if (o.started)
-                sortRest(o);
-            else
-                startSorted(o, strategy.direction(slot));
-        });
-    }
-
-    // Sorts what is left of every direction's order, on all cores.
-    void sortAll(const ConvexMeshSplit& strategy)
+    void completeAll(const ConvexMeshSplit& strategy)
     {
         tbb::parallel_for(0, DIRECTION_SLOTS, [&](int slot) {
             Order& o = orders_[static_cast<std::size_t>(slot)];
@@ -323,10 +311,9 @@ public:
     std::uint32_t next(std::size_t remaining)
     {
         ++level_;
-        if (presort_ && level_ == STARTING_LEVELS && remaining >= total_ / 4 * 3)
-            index_.startAll(strategy_);
-        if (presort_ && level_ == DIRECTION_SLOTS && remaining >= total_ / 2)
-            index_.sortAll(strategy_);
+        if (presort_ && ((level_ == STARTING_LEVELS && remaining >= total_ / 4 * 3) ||
+                         (level_ == DIRECTION_SLOTS && remaining >= total_ / 2)))
+            index_.completeAll(strategy_);
         const int slot = strategy_.callCount() % DIRECTION_SLOTS;
         const Vec3 d = strategy_.nextDirection();
         return static_cast<std::uint32_t>(index_.pick(slot, d));

@@ -108,8 +108,7 @@ SolidPtr SolidExpression::grouped(std::vector<SolidPtr> parts)
         centres[i] = (b.min + b.max) * 0.5f;
         spread.add(centres[i]);
     }
-    const Vec3 extent = spread.max - spread.min;
-    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    const int axis = spread.longestSide();
     std::vector<std::size_t> order(parts.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;

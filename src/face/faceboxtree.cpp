@@ -23,6 +23,7 @@
 #include <tbb/task_arena.h>
 
 #include "math/boxplane.h"
+#include "math/normalmean.h"
 #include "util/parallelwork.h"
 
 namespace {
@@ -50,37 +51,28 @@ using Frame3 = double[3][3];
 void meanNormalFrame(const std::vector<Face>& faces, const std::vector<std::uint32_t>& order, std::uint32_t begin,
                      std::uint32_t end, Frame3& axis)
 {
-    double m[3] = {0.0, 0.0, 0.0};
-    for (std::uint32_t k = begin; k < end; ++k) {
-        const Plane& p = faces[order[k]]->plane();
-        m[0] += p.a;
-        m[1] += p.b;
-        m[2] += p.c;
-    }
-    const double length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-    if (!(length > 0.5 * (end - begin))) {
+    NormalMean mean;
+    for (std::uint32_t k = begin; k < end; ++k)
+        mean.add(faces[order[k]]->plane());
+    Vec3d m;
+    if (!mean.unit(m)) {
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 3; ++k)
                 axis[r][k] = r == k ? 1.0 : 0.0;
         return;
     }
-    for (double& c : m)
-        c /= length;
     // Crossed with the coordinate axis least along it.
-    const int least = std::fabs(m[0]) <= std::fabs(m[1]) && std::fabs(m[0]) <= std::fabs(m[2])
-                          ? 0
-                          : (std::fabs(m[1]) <= std::fabs(m[2]) ? 1 : 2);
-    double e[3] = {0.0, 0.0, 0.0};
-    e[least] = 1.0;
-    double t[3] = {m[1] * e[2] - m[2] * e[1], m[2] * e[0] - m[0] * e[2], m[0] * e[1] - m[1] * e[0]};
-    const double tl = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
-    for (double& c : t)
-        c /= tl;
-    const double u[3] = {m[1] * t[2] - m[2] * t[1], m[2] * t[0] - m[0] * t[2], m[0] * t[1] - m[1] * t[0]};
-    for (int k = 0; k < 3; ++k) {
-        axis[0][k] = m[k];
-        axis[1][k] = t[k];
-        axis[2][k] = u[k];
+    const Vec3d least = std::fabs(m.x) <= std::fabs(m.y) && std::fabs(m.x) <= std::fabs(m.z)
+                            ? Vec3d(1.0, 0.0, 0.0)
+                            : (std::fabs(m.y) <= std::fabs(m.z) ? Vec3d(0.0, 1.0, 0.0) : Vec3d(0.0, 0.0, 1.0));
+    const Vec3d across = cross(m, least);
+    const Vec3d t = across / length(across);
+    const Vec3d u = cross(m, t);
+    const Vec3d rows[3] = {m, t, u};
+    for (int r = 0; r < 3; ++r) {
+        axis[r][0] = rows[r].x;
+        axis[r][1] = rows[r].y;
+        axis[r][2] = rows[r].z;
     }
 }
 
@@ -131,8 +123,7 @@ FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
         Bounds spread;
         for (std::uint32_t k = n.begin; k < n.end; ++k)
             spread.add(centres[order_[k]]);
-        const Vec3 extent = spread.max - spread.min;
-        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+        const int axis = spread.longestSide();
         std::nth_element(
             order_.begin() + n.begin, order_.begin() + nodes_[n.left].end, order_.begin() + n.end,
             [&](std::uint32_t u, std::uint32_t v) { return centres[u][axis] < centres[v][axis]; });

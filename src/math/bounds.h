@@ -26,6 +26,14 @@ struct Bounds {
         if (p.z > max.z) max.z = p.z;
     }
 
+    // 0, 1 or 2 for the axis along which the box is longest; the first of
+    // equal ones.
+    constexpr int longestSide() const
+    {
+        const Vec3 extent = max - min;
+        return extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    }
+
     // Union with another box (componentwise min and max; an empty box adds nothing).
     constexpr void add(const Bounds& other)
     {

@@ -299,20 +299,22 @@ namespace {
 class ChainPicks {
 public:
     ChainPicks(const std::vector<Face>& faces, const std::vector<std::uint8_t>& present, ConvexMeshSplit& strategy)
-        : index_(faces, present), strategy_(strategy),
-          // A chain still long after a few levels will read every direction's
-          // order, and one still long after a whole cycle will read them far
-          // down: then the orders are made on all cores. A list that is not
-          // convex sends most faces in front within a few levels.
-          presort_(faces.size() >= PRESORT_FACES && parallelWorkAllowed()), total_(faces.size())
+        : index_(faces, present), strategy_(strategy), total_(faces.size())
     {}
 
-    // The face the next level splits by, given the faces still in the list.
-    std::uint32_t next(std::size_t remaining)
+    // The face the next level splits by, given the faces still in the list;
+    // provenLong tells whether the chain has just proved long. A chain still
+    // long after a few levels will read every direction's order, and one
+    // still long after a whole cycle will read them far down: then work for
+    // all its levels at once pays, on all cores. A list that is not convex
+    // sends most faces in front within a few levels.
+    std::uint32_t next(std::size_t remaining, bool& provenLong)
     {
         ++level_;
-        if (presort_ && ((level_ == STARTING_LEVELS && remaining >= total_ / 4 * 3) ||
-                         (level_ == DIRECTION_SLOTS && remaining >= total_ / 2)))
+        provenLong = total_ >= PRESORT_FACES && parallelWorkAllowed() &&
+                     ((level_ == STARTING_LEVELS && remaining >= total_ / 4 * 3) ||
+                      (level_ == DIRECTION_SLOTS && remaining >= total_ / 2));
+        if (provenLong)
             index_.completeAll(strategy_);
         const int slot = strategy_.callCount() % DIRECTION_SLOTS;
         const Vec3 d = strategy_.nextDirection();
@@ -322,7 +324,6 @@ public:
 private:
     AlignmentIndex index_;
     ConvexMeshSplit& strategy_;
-    const bool presort_;
     const std::size_t total_;
     std::size_t level_ = 0;
 };
@@ -409,9 +410,6 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
     FaceBoxTree boxes(faces);
     const SamePlaneGroups groups(faces);
     std::vector<Level> levels;
-    // A chain still long after a few levels is worth the lists of faces
-    // ahead of each plane.
-    const bool listAhead = faces.size() >= PRESORT_FACES && parallelWorkAllowed();
     std::unique_ptr<FacesAhead> ahead;
 
     std::vector<std::uint8_t> present(faces.size(), 1);
@@ -426,9 +424,11 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
         faces[i].reset();
     };
     while (remaining > 0) {
-        if (listAhead && !ahead && levels.size() + 1 == STARTING_LEVELS && remaining >= faces.size() / 4 * 3)
+        bool provenLong = false;
+        const std::uint32_t chosen = picks.next(remaining, provenLong);
+        // A long chain is worth the lists of faces ahead of each plane.
+        if (provenLong && !ahead)
             ahead = std::make_unique<FacesAhead>(faces, present, boxes, groups);
-        const std::uint32_t chosen = picks.next(remaining);
         FaceList parallel = FaceList::make();
         FaceList opposite = FaceList::make();
         auto inFront = std::make_unique<FaceListImpl>();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "math/boxplane.h"
+#include "math/normalmean.h"
 #include "space/spacepartition.h"
 
 namespace {
@@ -60,18 +61,15 @@ public:
             return;
         for (int k = 0; k < 3; ++k)
             centre_[k] = 0.5 * (static_cast<double>(box.min[k]) + box.max[k]);
-        double m[3] = {0.0, 0.0, 0.0};
-        for (const Face& f : faces) {
-            const Plane& p = f->plane();
-            m[0] += p.a;
-            m[1] += p.b;
-            m[2] += p.c;
-        }
-        const double length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-        if (!(length > 0.5 * static_cast<double>(faces.size())) || !std::isfinite(length))
+        NormalMean mean;
+        for (const Face& f : faces)
+            mean.add(f->plane());
+        Vec3d unit;
+        if (!mean.unit(unit))
             return; // the normals disagree: the disk would be no thinner than the box
-        for (int k = 0; k < 3; ++k)
-            normal_[k] = m[k] / length;
+        normal_[0] = unit.x;
+        normal_[1] = unit.y;
+        normal_[2] = unit.z;
         double across2 = 0.0;
         for (const Face& f : faces)
             for (const Vertex& v : f->vertices()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "math/mathutil.h"
 
@@ -16,6 +17,10 @@ constexpr double SIDE_THRESHOLD = math::EPSILON / (1.0 - math::EPSILON) * (1.0 +
 // in the last place of the sum of the terms' magnitudes), taken very large.
 constexpr double ROUNDING = 1e-12;
 
+// Below this many vertices the ball is nearly as tight as a disk, and the
+// vertex loop is short anyway.
+constexpr std::size_t DISK_VERTICES = 32;
+
 } // namespace
 
 FaceBall::FaceBall(const FaceBall& other) noexcept
@@ -27,6 +32,29 @@ FaceBall::FaceBall(const FaceBall& other) noexcept
     z_.store(other.z_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     radius_.store(other.radius_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     known_.store(true, std::memory_order_release);
+}
+
+FaceBall::~FaceBall() { delete disk_.load(std::memory_order_acquire); }
+
+void FaceBall::forget() noexcept
+{
+    known_.store(false, std::memory_order_relaxed);
+    delete disk_.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+int FaceBall::diskSide(const Plane& plane, const std::vector<Vertex>& vertices) const noexcept
+{
+    const FaceDisk* known = disk_.load(std::memory_order_acquire);
+    if (known == nullptr) {
+        const FaceDisk* fresh = new (std::nothrow) FaceDisk(vertices);
+        if (fresh == nullptr)
+            return 0; // the vertex loop decides, as without a disk
+        if (disk_.compare_exchange_strong(known, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+            known = fresh;
+        else
+            delete fresh; // another thread was first, with the same disk
+    }
+    return known->side(plane);
 }
 
 void FaceBall::find(const std::vector<Vertex>& vertices) const noexcept
@@ -86,5 +114,7 @@ int FaceBall::side(const Plane& plane, const std::vector<Vertex>& vertices) cons
         return 1;
     if (centre + reach < -SIDE_THRESHOLD)
         return -1;
-    return 0;
+    if (vertices.size() < DISK_VERTICES)
+        return 0;
+    return diskSide(plane, vertices);
 }

@@ -136,3 +136,47 @@ TEST(FaceBall, FollowsChangesOfThePositions)
     flipped.flip();
     EXPECT_EQ(flipped->classify(x0), CLASS_POSITIVE);
 }
+
+// A round polygon of many vertices (one clipped by a fine curved solid) also
+// has a disk. A plane tilted against the polygon that passes just beyond its
+// rim reaches the ball but not the polygon: the disk decides, and like the
+// ball only where every vertex agrees, at every scale and near the tolerance.
+TEST(FaceBall, DiskOfAManyVertexFaceDecidesTiltedPlanesAsTheVerticesDo)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const double threshold = math::EPSILON / (1.0 - math::EPSILON);
+    const double scales[] = {1e-3, 1.0, 1e3, 1e5};
+    const double offsets[] = {0.0, 0.999999, 1.000001, 3.0, 1e3};
+    int decided = 0;
+    int beyondBall = 0;
+    for (const double scale : scales)
+        for (int round = 0; round < 200; ++round) {
+            const Vec3 centre{float(scale * unit(rng)), float(scale * unit(rng)), float(scale * unit(rng))};
+            const float radius = float(scale * (0.05 + 0.5 * (unit(rng) + 1.0)));
+            const Face f = randomFace(rng, centre, radius, 8 + round % 300);
+            // Tilted by up to about 80 degrees from the polygon's normal.
+            const Vec3 own = f->plane().normal();
+            const Vec3 n = normalize(own + (2.5f * unit(rng)) * normalize(Vec3{unit(rng), unit(rng), unit(rng)}));
+            double nearest = INFINITY;
+            for (const Vertex& v : f->vertices())
+                nearest = std::min(nearest, double(dot(n, v.position())));
+            for (const double k : offsets)
+                for (const int way : {1, -1}) {
+                    const Plane plane(n.x, n.y, n.z, float(-nearest + way * k * threshold * (1.0 + scale)));
+                    const Classification expected = byVertices(*f, plane);
+                    ASSERT_EQ(f->classify(plane), expected) << "scale " << scale << " round " << round;
+                    const int side = FaceBall().side(plane, f->vertices());
+                    if (side == 0)
+                        continue;
+                    ASSERT_EQ(expected, side > 0 ? CLASS_POSITIVE : CLASS_NEGATIVE);
+                    ++decided;
+                    // The ball's centre stands off the plane by less than
+                    // the polygon's radius: only the disk can have told.
+                    const double off = std::fabs(plane.distance(centre));
+                    beyondBall += off < 0.9 * radius ? 1 : 0;
+                }
+        }
+    EXPECT_GT(decided, 1200); // most planes beyond the rim by more than the tolerance
+    EXPECT_GT(beyondBall, 500);
+}

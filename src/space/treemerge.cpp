@@ -9,9 +9,15 @@
 // result survive (in a difference b's survivors turn round, since they bound
 // the result from b's outside). A node whose two results are the same leaf
 // collapses into it; one with a leaf on the wrong side is turned round.
+// The two sides of a step touch no common node of the result, so where both
+// are large they are merged at once on two threads; the result is the same.
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_group.h>
+#include <tbb/task_arena.h>
 
 #include "face/predicate.h"
 #include "space/deepstack.h"
@@ -22,6 +28,7 @@
 #include "space/spacetree.h"
 #include "space/treepartition.h"
 #include "util/debugswitches.h"
+#include "util/parallelwork.h"
 
 namespace SpaceTree {
 
@@ -99,10 +106,11 @@ void sortByFacing(FaceList& parallel, FaceList& opposite, const Plane& plane)
     opposite = std::move(other);
 }
 
-// Clips the faces of the rebuilt node's plane; sp's partition is replaced
-// when either list lost faces. The kept lists carry no marks of the cut, so
-// that a later merge of this tree tells its faces from the other tree's.
-void clipPlaneFaces(SpaceSplit& sp, MergeRun& run, int p)
+// The rebuilt node's partition with the faces of its plane clipped; false
+// when both lists stay as they are. The kept lists carry no marks of the
+// cut, so that a later merge of this tree tells its faces from the other
+// tree's.
+bool clippedPartition(const Partition& partition, MergeRun& run, int p, Partition& out)
 {
     const int op = run.op();
     const int kind = (op == MERGE_UNION || op == MERGE_DIFFERENCE) ? -1 : 1;
@@ -120,24 +128,34 @@ void clipPlaneFaces(SpaceSplit& sp, MergeRun& run, int p)
     };
     FaceList parallel;
     FaceList opposite;
-    const bool keepParallel = clip(sp.partition.parallel(), parallel);
-    const bool keepOpposite = clip(sp.partition.opposite(), opposite);
+    const bool keepParallel = clip(partition.parallel(), parallel);
+    const bool keepOpposite = clip(partition.opposite(), opposite);
     if (!keepParallel && !keepOpposite)
-        return;
+        return false;
 
     // The stored plane matters: the clipped lists may now be empty.
-    const Plane plane = sp.partition.plane();
+    const Plane plane = partition.plane();
     if (debug::writeMergeLogs)
-        MergeDiagnostics::logChop(run, sp.partition, false, p);
+        MergeDiagnostics::logChop(run, partition, false, p);
     if (!keepParallel)
-        parallel = sp.partition.parallel();
+        parallel = partition.parallel();
     if (!keepOpposite)
-        opposite = sp.partition.opposite();
+        opposite = partition.opposite();
     if (op == MERGE_DIFFERENCE)
         sortByFacing(parallel, opposite, plane);
-    sp.partition = Partition(plane, parallel, opposite);
+    out = Partition(plane, parallel, opposite);
     if (debug::writeMergeLogs)
-        MergeDiagnostics::logChop(run, sp.partition, true, p);
+        MergeDiagnostics::logChop(run, out, true, p);
+    return true;
+}
+
+std::size_t facesOf(const Partition& partition)
+{
+    std::size_t n = 0;
+    for (const FaceList* list : {&partition.parallel(), &partition.opposite()})
+        if (list->hasFaces())
+            n += (*list)->size();
+    return n;
 }
 
 // Enough levels for a merge of trees of these heights: the recursion follows
@@ -145,6 +163,47 @@ void clipPlaneFaces(SpaceSplit& sp, MergeRun& run, int p)
 long mergeLevels(const SpaceNodePtr& a, const SpaceNodePtr& b)
 {
     return 2L * (static_cast<long>(height(a)) + height(b)) + 16;
+}
+
+// Partitions on both trees' sides of a step below which the side is merged
+// on the thread that reached it: smaller sides cost less than handing over.
+constexpr std::int64_t SHARED_SIDE_PARTITIONS = 24;
+
+std::int64_t partitionsIn(const SpaceNodePtr& n)
+{
+    const SpacePartition* p = n.partition();
+    return p != nullptr ? p->subtreePartitions() : 0;
+}
+
+bool worthSharing(const SpaceNodePtr& a, const SpaceNodePtr& b)
+{
+    return a.partition() != nullptr && b.partition() != nullptr &&
+           partitionsIn(a) + partitionsIn(b) >= SHARED_SIDE_PARTITIONS;
+}
+
+// Plane faces from which on a rebuilt node's clipping runs beside the
+// merge of its sides (it needs only the split and the input trees). Its
+// result is dropped when the node collapses, so it pays only where the
+// clipping is long: many faces, each walked down both input trees.
+constexpr std::size_t CLIPPED_AHEAD_FACES = 16;
+
+// Both sides of a step at once. A thread of the pool that waits here takes
+// on only these two sides, so its stack holds at most one path down from
+// here; a side too deep for the pool's stacks gets a stack of its own.
+void mergeSidesAtOnce(const SpacePartition& pa, const SpaceSplit& sp, MergeRun& run, SpaceNodePtr& srn,
+                      SpaceNodePtr& srp)
+{
+    const long poolLevels = SpaceStack::levelsFitting(poolStackBytes());
+    const auto side = [&](const SpaceNodePtr& x, const SpaceNodePtr& y) {
+        const long levels = mergeLevels(x, y);
+        if (levels <= poolLevels)
+            return mergeNodes(x, y, run);
+        return SpaceStack::callOnOwnStack(levels, [&] { return mergeNodes(x, y, run); });
+    };
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_invoke([&] { srn = side(pa.negative, sp.negative); },
+                             [&] { srp = side(pa.positive, sp.positive); });
+    });
 }
 
 } // namespace
@@ -174,6 +233,7 @@ SpaceNodePtr mergeTopLevel(MergeRun& run)
         MergeDiagnostics::logInputs(run, a, b);
     if (debug::noteLeafInputs)
         MergeDiagnostics::noteLeafInputs(a, b);
+    run.allowParallel();
     SpaceNodePtr r = SpaceStack::call(mergeLevels(a, b), [&] { return mergeNodes(a, b, run); });
     if (debug::checkMergeSteps || debug::checkMergeResults)
         MergeDiagnostics::checkResult(run, r);
@@ -198,8 +258,36 @@ SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, MergeRun& 
     if (debug::writeMergeLogs)
         MergeDiagnostics::logSplit(run, sp, p);
 
-    SpaceNodePtr srn = mergeNodes(pa.negative, sp.negative, run);
-    SpaceNodePtr srp = mergeNodes(pa.positive, sp.positive, run);
+    SpaceNodePtr srn;
+    SpaceNodePtr srp;
+    const auto mergeSides = [&] {
+        if (run.parallel() && worthSharing(pa.negative, sp.negative) && worthSharing(pa.positive, sp.positive)) {
+            mergeSidesAtOnce(pa, sp, run, srn, srp);
+        } else {
+            srn = mergeNodes(pa.negative, sp.negative, run);
+            srp = mergeNodes(pa.positive, sp.positive, run);
+        }
+    };
+    // The sides' merge stays on this thread, whose stack was sized for it;
+    // the clipping walks the trees in a loop and runs anywhere.
+    Partition clippedAhead;
+    bool clipped = false;
+    const bool clipAhead = run.parallel() && debug::clipPlaneFaces && facesOf(sp.partition) >= CLIPPED_AHEAD_FACES;
+    if (clipAhead) {
+        tbb::this_task_arena::isolate([&] {
+            tbb::task_group clipping;
+            clipping.run([&] { clipped = clippedPartition(sp.partition, run, p, clippedAhead); });
+            try {
+                mergeSides();
+            } catch (...) {
+                clipping.wait();
+                throw;
+            }
+            clipping.wait();
+        });
+    } else {
+        mergeSides();
+    }
 
     // A leaf on the side where the plane's solid cannot be (outside behind it,
     // inside in front of it) does not make the plane pointless: the other
@@ -222,8 +310,14 @@ SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, MergeRun& 
             MergeDiagnostics::warnMismatch(run.log(), srn, srp);
         sp.negative = std::move(srn);
         sp.positive = std::move(srp);
-        if (debug::clipPlaneFaces)
-            clipPlaneFaces(sp, run, p);
+        if (clipAhead) {
+            if (clipped)
+                sp.partition = std::move(clippedAhead);
+        } else if (debug::clipPlaneFaces) {
+            Partition out;
+            if (clippedPartition(sp.partition, run, p, out))
+                sp.partition = std::move(out);
+        }
         if (turn)
             sp = turnedRound(sp);
         if (debug::applyMergeRules)

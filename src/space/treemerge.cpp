@@ -175,10 +175,14 @@ std::int64_t partitionsIn(const SpaceNodePtr& n)
     return p != nullptr ? p->subtreePartitions() : 0;
 }
 
-bool worthSharing(const SpaceNodePtr& a, const SpaceNodePtr& b)
+// A side goes to the pool only when it is large and fits a pool thread's
+// stack: a side deeper than that stays on this thread, whose stack was sized
+// for it, rather than have a stack of its own made beside the others (under
+// a limit on address space, several at once would not fit).
+bool worthSharing(const SpaceNodePtr& a, const SpaceNodePtr& b, long poolLevels)
 {
     return a.partition() != nullptr && b.partition() != nullptr &&
-           partitionsIn(a) + partitionsIn(b) >= SHARED_SIDE_PARTITIONS;
+           partitionsIn(a) + partitionsIn(b) >= SHARED_SIDE_PARTITIONS && mergeLevels(a, b) <= poolLevels;
 }
 
 // Plane faces from which on a rebuilt node's clipping runs beside the
@@ -187,23 +191,21 @@ bool worthSharing(const SpaceNodePtr& a, const SpaceNodePtr& b)
 // clipping is long: many faces, each walked down both input trees.
 constexpr std::size_t CLIPPED_AHEAD_FACES = 16;
 
-// Both sides of a step at once. A thread of the pool that waits here takes
-// on only these two sides, so its stack holds at most one path down from
-// here; a side too deep for the pool's stacks gets a stack of its own.
-void mergeSidesAtOnce(const SpacePartition& pa, const SpaceSplit& sp, MergeRun& run, SpaceNodePtr& srn,
-                      SpaceNodePtr& srp)
+// Both sides of a step at once, when both are worth sharing. A thread of the
+// pool that waits here takes on only these two sides, so its stack holds at
+// most one path down from here.
+bool mergedSidesAtOnce(const SpacePartition& pa, const SpaceSplit& sp, MergeRun& run, SpaceNodePtr& srn,
+                       SpaceNodePtr& srp)
 {
-    const long poolLevels = SpaceStack::levelsFitting(poolStackBytes());
-    const auto side = [&](const SpaceNodePtr& x, const SpaceNodePtr& y) {
-        const long levels = mergeLevels(x, y);
-        if (levels <= poolLevels)
-            return mergeNodes(x, y, run);
-        return SpaceStack::callOnOwnStack(levels, [&] { return mergeNodes(x, y, run); });
-    };
+    static const long poolLevels = SpaceStack::levelsFitting(poolStackBytes());
+    if (!run.parallel() || !worthSharing(pa.negative, sp.negative, poolLevels) ||
+        !worthSharing(pa.positive, sp.positive, poolLevels))
+        return false;
     tbb::this_task_arena::isolate([&] {
-        tbb::parallel_invoke([&] { srn = side(pa.negative, sp.negative); },
-                             [&] { srp = side(pa.positive, sp.positive); });
+        tbb::parallel_invoke([&] { srn = mergeNodes(pa.negative, sp.negative, run); },
+                             [&] { srp = mergeNodes(pa.positive, sp.positive, run); });
     });
+    return true;
 }
 
 } // namespace
@@ -261,9 +263,7 @@ SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, MergeRun& 
     SpaceNodePtr srn;
     SpaceNodePtr srp;
     const auto mergeSides = [&] {
-        if (run.parallel() && worthSharing(pa.negative, sp.negative) && worthSharing(pa.positive, sp.positive)) {
-            mergeSidesAtOnce(pa, sp, run, srn, srp);
-        } else {
+        if (!mergedSidesAtOnce(pa, sp, run, srn, srp)) {
             srn = mergeNodes(pa.negative, sp.negative, run);
             srp = mergeNodes(pa.positive, sp.positive, run);
         }

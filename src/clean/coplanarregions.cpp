@@ -18,6 +18,7 @@
 #include "clean/disjointsets.h"
 #include "clean/planeprojection.h"
 #include "math/mathutil.h"
+#include "util/parallelsort.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ std::vector<CoplanarRegion> findCoplanarRegions(const PlanarPolygons& polygons)
         const HalfEdge& b = halfEdges[y];
         return std::tie(a.from, a.to, x) < std::tie(b.from, b.to, y);
     };
-    std::sort(order.begin(), order.end(), lessEdge);
+    sortTotally(order.begin(), order.end(), lessEdge);
     const auto range = [&](std::int32_t from, std::int32_t to) {
         const auto lo = std::lower_bound(order.begin(), order.end(), 0, [&](std::int32_t e, int) {
             return std::tie(halfEdges[e].from, halfEdges[e].to) < std::tie(from, to);

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "math/mathutil.h"
+#include "util/parallelsort.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::vector<std::vector<std::int32_t>> holeLoops(const std::vector<MeshTriangle>
             const auto a = static_cast<std::uint64_t>(t[c]), b = static_cast<std::uint64_t>(t[(c + 1) % 3]);
             uses.push_back(a < b ? (a << 33 | b << 1 | 1) : (b << 33 | a << 1));
         }
-    std::sort(uses.begin(), uses.end());
+    sortTotally(uses.begin(), uses.end());
     // Hole boundary edges (from, to), sorted by from.
     std::vector<std::pair<std::int32_t, std::int32_t>> edges;
     for (std::size_t k = 0; k < uses.size();) {
@@ -51,7 +52,7 @@ std::vector<std::vector<std::int32_t>> holeLoops(const std::vector<MeshTriangle>
             edges.push_back(count > 0 ? std::pair(high, low) : std::pair(low, high));
         k = next;
     }
-    std::sort(edges.begin(), edges.end());
+    sortTotally(edges.begin(), edges.end());
     std::vector<bool> used(edges.size(), false);
 
     std::vector<std::vector<std::int32_t>> loops;

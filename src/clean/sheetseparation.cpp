@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "clean/disjointsets.h"
+#include "util/parallelsort.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ std::size_t separateSheets(std::vector<Vec3>& positions, std::vector<MeshTriangl
     const auto keyOf = [](const Edge& e) {
         return std::tuple(std::min(e.from, e.to), std::max(e.from, e.to), e.from > e.to, e.id);
     };
-    std::sort(edges.begin(), edges.end(), [&](const Edge& x, const Edge& y) { return keyOf(x) < keyOf(y); });
+    sortTotally(edges.begin(), edges.end(), [&](const Edge& x, const Edge& y) { return keyOf(x) < keyOf(y); });
 
     std::vector<std::int32_t> corners(triangles.size() * 3);
     std::iota(corners.begin(), corners.end(), 0);

@@ -170,7 +170,9 @@ TEST(CleanPipeline, ManyChildrenGiveTheSameBytesOnAnyNumberOfThreads)
         drills += "cylinder { <" + std::to_string(-2 + i) + ", -3, 0.1>, <" + std::to_string(-2 + i) + ", 3, 0.1>, 0.3 }\n";
     dir.write("row.pov", "union {\n" + spheres + "}\n");
     dir.write("drilled.pov", "difference { box { <-3,-1,-1>, <3,1,1> }\n" + drills + "}\n");
-    for (const char* stem : {"row", "drilled"}) {
+    // A fine solid: its clean-up sorts arrays long enough to go to the pool.
+    dir.write("fine.pov", "intersection { box { <-0.71,-0.73,-0.77>, <0.79,0.74,0.72> } sphere { <0,0,0>, 1 128 } }\n");
+    for (const char* stem : {"row", "drilled", "fine"}) {
         Mesh plain, clean;
         ASSERT_TRUE(convert(dir.file(std::string(stem) + ".pov"), false, plain)) << stem;
         ASSERT_TRUE(convert(dir.file(std::string(stem) + ".pov"), true, clean)) << stem;

@@ -54,7 +54,7 @@ int FaceBall::diskSide(const Plane& plane, const std::vector<Vertex>& vertices) 
         else
             delete fresh; // another thread was first, with the same disk
     }
-    return known->side(plane);
+    return known->side(plane, SIDE_THRESHOLD);
 }
 
 void FaceBall::find(const std::vector<Vertex>& vertices) const noexcept

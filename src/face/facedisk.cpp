@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "math/mathutil.h"
 
 namespace {
 
-// As for the ball: the computed distance is called positive from
-// EPSILON / (1 - EPSILON) on, and a distance in double is off by far less
-// than ROUNDING times the sum of its terms' magnitudes.
-constexpr double SIDE_THRESHOLD = math::EPSILON / (1.0 - math::EPSILON) * (1.0 + 1e-9) + 1e-300;
+// A distance in double is off by far less than ROUNDING times the sum of
+// its terms' magnitudes.
 constexpr double ROUNDING = 1e-12;
 
 } // namespace
@@ -48,19 +45,29 @@ FaceDisk::FaceDisk(const std::vector<Vertex>& vertices) noexcept
     for (int c = 0; c < 3; ++c)
         normal_[c] = n[c] / length;
     double across2 = 0.0;
-    for (const Vertex& v : vertices) {
-        const double w[3] = {v.x - centre_[0], v.y - centre_[1], v.z - centre_[2]};
-        const double h = w[0] * normal_[0] + w[1] * normal_[1] + w[2] * normal_[2];
-        along_ = std::max(along_, std::fabs(h));
-        const double u[3] = {w[0] - h * normal_[0], w[1] - h * normal_[1], w[2] - h * normal_[2]};
-        across2 = std::max(across2, u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    }
-    across_ = std::sqrt(across2);
-    usable_ = std::isfinite(along_) && std::isfinite(across_) && std::isfinite(centre_[0]) &&
-              std::isfinite(centre_[1]) && std::isfinite(centre_[2]);
+    for (const Vertex& v : vertices)
+        spread(v, across2);
+    finish(across2);
 }
 
-int FaceDisk::side(const Plane& plane) const noexcept
+void FaceDisk::spread(const Vertex& v, double& across2) noexcept
+{
+    const double w[3] = {v.x - centre_[0], v.y - centre_[1], v.z - centre_[2]};
+    const double h = w[0] * normal_[0] + w[1] * normal_[1] + w[2] * normal_[2];
+    along_ = std::max(along_, std::fabs(h));
+    const double u[3] = {w[0] - h * normal_[0], w[1] - h * normal_[1], w[2] - h * normal_[2]};
+    across2 = std::max(across2, u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+}
+
+void FaceDisk::finish(double across2) noexcept
+{
+    across_ = std::sqrt(across2);
+    usable_ = std::isfinite(along_) && std::isfinite(across_) && std::isfinite(centre_[0]) &&
+              std::isfinite(centre_[1]) && std::isfinite(centre_[2]) && std::isfinite(normal_[0]) &&
+              std::isfinite(normal_[1]) && std::isfinite(normal_[2]);
+}
+
+int FaceDisk::side(const Plane& plane, double threshold) const noexcept
 {
     if (!usable_)
         return 0;
@@ -84,9 +91,9 @@ int FaceDisk::side(const Plane& plane) const noexcept
     const double reach = offset + ROUNDING * magnitude;
     if (!std::isfinite(centre) || !std::isfinite(reach))
         return 0;
-    if (centre - reach > SIDE_THRESHOLD)
+    if (centre - reach > threshold)
         return 1;
-    if (centre + reach < -SIDE_THRESHOLD)
+    if (centre + reach < -threshold)
         return -1;
     return 0;
 }

@@ -46,7 +46,10 @@ int FaceBall::diskSide(const Plane& plane, const std::vector<Vertex>& vertices) 
 {
     const FaceDisk* known = disk_.load(std::memory_order_acquire);
     if (known == nullptr) {
-        const FaceDisk* fresh = new (std::nothrow) FaceDisk(vertices);
+        // The ball is known here; its centre serves the disk as well.
+        const double centre[3] = {x_.load(std::memory_order_relaxed), y_.load(std::memory_order_relaxed),
+                                  z_.load(std::memory_order_relaxed)};
+        const FaceDisk* fresh = new (std::nothrow) FaceDisk(centre, vertices);
         if (fresh == nullptr)
             return 0; // the vertex loop decides, as without a disk
         if (disk_.compare_exchange_strong(known, fresh, std::memory_order_acq_rel, std::memory_order_acquire))

@@ -3,35 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace {
 
 // A distance in double is off by far less than ROUNDING times the sum of
 // its terms' magnitudes.
 constexpr double ROUNDING = 1e-12;
 
-} // namespace
-
-FaceDisk::FaceDisk(const std::vector<Vertex>& vertices) noexcept
+// Newell's normal of a polygon, as a unit vector; false for fewer than three
+// vertices or no area. Any direction would keep the disk's test safe, since
+// the spreads are measured along the one given; the polygon's own gives the
+// thinnest disk.
+bool newellAxis(const std::vector<Vertex>& vertices, double axis[3])
 {
-    if (vertices.size() < 3)
-        return;
-    double lo[3] = {INFINITY, INFINITY, INFINITY};
-    double hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (const Vertex& v : vertices) {
-        const double p[3] = {v.x, v.y, v.z};
-        for (int c = 0; c < 3; ++c) {
-            lo[c] = std::min(lo[c], p[c]);
-            hi[c] = std::max(hi[c], p[c]);
-        }
-    }
-    for (int c = 0; c < 3; ++c)
-        centre_[c] = 0.5 * (lo[c] + hi[c]);
-    // Newell's normal: any direction would keep the test safe, since the
-    // spreads are measured along the one found; the polygon's own gives the
-    // thinnest disk.
-    double n[3] = {0.0, 0.0, 0.0};
     const std::size_t count = vertices.size();
+    if (count < 3)
+        return false;
+    double n[3] = {0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < count; ++i) {
         const Vertex& p = vertices[i];
         const Vertex& q = vertices[i + 1 == count ? 0 : i + 1];
@@ -41,13 +28,23 @@ FaceDisk::FaceDisk(const std::vector<Vertex>& vertices) noexcept
     }
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (!(length > 0.0) || !std::isfinite(length))
-        return;
+        return false;
     for (int c = 0; c < 3; ++c)
-        normal_[c] = n[c] / length;
-    double across2 = 0.0;
-    for (const Vertex& v : vertices)
-        spread(v, across2);
-    finish(across2);
+        axis[c] = n[c] / length;
+    return true;
+}
+
+} // namespace
+
+FaceDisk::FaceDisk(const double centre[3], const std::vector<Vertex>& vertices) noexcept
+{
+    double axis[3];
+    if (!newellAxis(vertices, axis))
+        return;
+    *this = FaceDisk(centre, axis, [&](auto&& take) {
+        for (const Vertex& v : vertices)
+            take(v);
+    });
 }
 
 void FaceDisk::spread(const Vertex& v, double& across2) noexcept

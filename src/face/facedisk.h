@@ -15,8 +15,9 @@
 
 class FaceDisk {
 public:
-    // Around a face's vertices, about their Newell normal.
-    explicit FaceDisk(const std::vector<Vertex>& vertices) noexcept;
+    // Around a face's vertices, about the given centre (the face's ball's)
+    // and their Newell normal; of no use for a face without area.
+    FaceDisk(const double centre[3], const std::vector<Vertex>& vertices) noexcept;
 
     // Around every vertex that forEachVertex passes on, about the given
     // centre and unit axis.

@@ -1,6 +1,5 @@
 #include "space/listside.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 

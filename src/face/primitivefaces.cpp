@@ -8,10 +8,19 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "math/mathutil.h"
+#include "util/parallelwork.h"
 
 namespace {
+
+// Faces of a solid of revolution from which its bands are made on all cores.
+constexpr long PARALLEL_BAND_FACES = 4096;
 
 // Corners of the six box faces, counter-clockwise seen from outside; one bit
 // per axis (x = 4, y = 2, z = 1), set for the max coordinate.
@@ -223,20 +232,32 @@ void revolutionFaces(int faceid, FaceListImpl& list, double radius, double heigh
     const double dy = height / rings;
     const double dt = 2.0 / rings;
     const double y0 = -height / 2.0;
-    double bottom = 0.0;
-    double top = 0.0;
+    // Each ring's radii at its lower and upper edge.
+    std::vector<std::pair<double, double>> radii(static_cast<std::size_t>(rings));
     for (int i = 0; i < rings; ++i) {
         const double ta = outward ? i * dt : (rings - i) * dt;
         const double tb = outward ? (i + 1) * dt : (rings - i - 1) * dt;
-        const double ra = radius * profile(ta - 1.0);
-        const double rb = radius * profile(tb - 1.0);
-        if (i == 0)
-            bottom = ra;
-        if (i == rings - 1)
-            top = rb;
-        bandFaces(faceid, list, ra, rb, segments, y0 + i * dy, y0 + (i + 1) * dy, outward);
+        radii[static_cast<std::size_t>(i)] = {radius * profile(ta - 1.0), radius * profile(tb - 1.0)};
+    }
+    const auto band = [&](int i, FaceListImpl& out) {
+        const auto [ra, rb] = radii[static_cast<std::size_t>(i)];
+        bandFaces(faceid, out, ra, rb, segments, y0 + i * dy, y0 + (i + 1) * dy, outward);
+    };
+    if (static_cast<long>(segments) * rings >= PARALLEL_BAND_FACES && parallelWorkAllowed()) {
+        // The bands are independent; joined in ring order they are the same list.
+        std::vector<FaceListImpl> bands(static_cast<std::size_t>(rings));
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_for(0, rings, [&](int i) { band(i, bands[static_cast<std::size_t>(i)]); });
+        });
+        for (FaceListImpl& b : bands)
+            list.takeAll(b);
+    } else {
+        for (int i = 0; i < rings; ++i)
+            band(i, list);
     }
     if (caps) {
+        const double bottom = radii.front().first;
+        const double top = radii.back().second;
         if (!isZero(std::fabs(bottom)))
             list.add(discFace(faceid, bottom, segments, -height / 2.0, !outward));
         if (!isZero(std::fabs(top)))

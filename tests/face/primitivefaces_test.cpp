@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <numbers>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 #include "face/facetestutil.h"
 #include "face/primitivefaces.h"
 #include "support/facesurface.h"
+#include "util/parallelwork.h"
 
 using geometrycheck::enclosedVolume;
 
@@ -365,4 +371,40 @@ TEST(PrimitiveFaces, DiscTakesAPlaneAsDiscFaceDoes)
         }
     EXPECT_GT(refused, 4); // both answers occur
     EXPECT_TRUE(discTakesAPlane(1e-9, 2)); // too few segments make no polygon at all
+}
+
+// A fine solid's bands are made on all cores; joined in ring order they are
+// the list one thread makes, face for face and bit for bit.
+TEST(RevolutionFaces, BandsMadeOnAllCoresAreTheListOfOneThread)
+{
+    const auto bits = [](std::initializer_list<float> values) {
+        std::vector<std::uint32_t> out;
+        for (const float v : values)
+            out.push_back(std::bit_cast<std::uint32_t>(v));
+        return out;
+    };
+    for (const auto& [segments, rings, outward] : {std::tuple{128, 128, true}, std::tuple{64, 97, false},
+                                                   std::tuple{4096, 1, true}, std::tuple{3, 2000, true}}) {
+        FaceListImpl one;
+        {
+            const ThreadLimit single(1);
+            sphereFaces(0, one, 2.5, segments, rings, outward);
+        }
+        FaceListImpl all;
+        sphereFaces(0, all, 2.5, segments, rings, outward);
+        ASSERT_EQ(one.size(), all.size()) << segments << "x" << rings;
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            const auto& a = one[i]->vertices();
+            const auto& b = all[i]->vertices();
+            ASSERT_EQ(a.size(), b.size()) << "face " << i;
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                const Vec3 p = a[k].position();
+                const Vec3 q = b[k].position();
+                ASSERT_EQ(bits({p.x, p.y, p.z}), bits({q.x, q.y, q.z})) << "face " << i << " vertex " << k;
+            }
+            const Plane& p = one[i]->plane();
+            const Plane& q = all[i]->plane();
+            ASSERT_EQ(bits({p.a, p.b, p.c, p.d}), bits({q.a, q.b, q.c, q.d})) << "face " << i;
+        }
+    }
 }

@@ -63,14 +63,14 @@ constexpr double BEHIND_LIMIT = -math::CLEARLY_OFF_PLANE;
 // Faces grouped by bit-equal planes (0 and -0 alike, as == has them).
 class SamePlaneGroups {
 public:
-    explicit SamePlaneGroups(const std::vector<Face>& faces) : groupOf_(faces.size())
+    explicit SamePlaneGroups(const std::vector<Plane>& planes) : groupOf_(planes.size())
     {
         using Key = std::tuple<float, float, float, float>;
         const auto key = [&](std::uint32_t i) {
-            const Plane& p = faces[i]->plane();
+            const Plane& p = planes[i];
             return Key(p.a + 0.0f, p.b + 0.0f, p.c + 0.0f, p.d + 0.0f);
         };
-        std::vector<std::uint32_t> order(faces.size());
+        std::vector<std::uint32_t> order(planes.size());
         for (std::uint32_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::sort(order.begin(), order.end(), [&](std::uint32_t u, std::uint32_t v) {
@@ -120,21 +120,71 @@ private:
 // of each order is never needed.
 class AlignmentIndex {
 public:
-    AlignmentIndex(const std::vector<Face>& faces, const std::vector<std::uint8_t>& present)
-        : faces_(faces), present_(present), orders_(DIRECTION_SLOTS)
+    AlignmentIndex(const std::vector<Plane>& planes, const std::vector<std::uint8_t>& present)
+        : planes_(planes), present_(present), orders_(DIRECTION_SLOTS)
     {}
 
     // Makes every direction's whole order at once, on all cores.
     void completeAll(const ConvexMeshSplit& strategy)
     {
-        tbb::parallel_for(0, DIRECTION_SLOTS, [&](int slot) {
-            Order& o = orders_[static_cast<std::size_t>(slot)];
-            // The slot's direction is that of any call whose number has this remainder.
-            if (o.started)
-                sortRest(o);
-            else
-                startSorted(o, strategy.direction(slot));
+        tbb::parallel_for(tbb::blocked_range<int>(0, DIRECTION_SLOTS), [&](const auto& range) {
+            std::vector<std::uint64_t> spare;
+            for (int slot = range.begin(); slot != range.end(); ++slot) {
+                Order& o = orders_[static_cast<std::size_t>(slot)];
+                // The slot's direction is that of any call whose number has this remainder.
+                if (o.started) {
+                    sortRest(o);
+                    continue;
+                }
+                o.started = true;
+                keys(planes_, present_, strategy.direction(slot), o.sorted);
+                sort(o.sorted, spare);
+            }
         });
+    }
+
+    // The keys of the faces present, in list order.
+    static void keys(const std::vector<Plane>& planes, const std::vector<std::uint8_t>& present, const Vec3& d,
+                     std::vector<std::uint64_t>& out)
+    {
+        out.reserve(present.size());
+        for (std::uint32_t i = 0; i < present.size(); ++i)
+            if (present[i])
+                out.push_back(static_cast<std::uint64_t>(
+                                  std::bit_cast<std::uint32_t>(ConvexMeshSplit::alignment(d, planes[i])))
+                                  << 32 |
+                              i);
+    }
+
+    // The whole order at once: keys made in list order and sorted stably by
+    // their alignment bits, a byte at a time, are in key order. `spare` is
+    // room the sort may use (kept by the caller, since fresh memory costs
+    // more than the sort here).
+    static void sort(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& spare)
+    {
+        const std::size_t n = keys.size();
+        if (n == 0)
+            return;
+        std::size_t counts[4][257] = {};
+        for (const std::uint64_t k : keys)
+            for (int d = 0; d < 4; ++d)
+                ++counts[d][((k >> (32 + 8 * d)) & 0xff) + 1];
+        spare.resize(n);
+        std::uint64_t* from = keys.data();
+        std::uint64_t* to = spare.data();
+        for (int d = 0; d < 4; ++d) {
+            std::size_t* c = counts[d];
+            const int shift = 32 + 8 * d;
+            if (c[((from[0] >> shift) & 0xff) + 1] == n)
+                continue; // every key has this byte alike
+            for (int b = 0; b < 256; ++b)
+                c[b + 1] += c[b];
+            for (std::size_t k = 0; k < n; ++k)
+                to[c[(from[k] >> shift) & 0xff]++] = from[k];
+            std::swap(from, to);
+        }
+        if (from != keys.data())
+            std::copy(from, from + n, keys.data());
     }
 
     // The index of the face whose plane the strategy's call with direction d
@@ -199,47 +249,12 @@ private:
     static std::uint32_t faceOf(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
     static float alignmentOf(std::uint64_t key) { return std::bit_cast<float>(static_cast<std::uint32_t>(key >> 32)); }
 
-    // The keys of the faces present, in list order.
-    void keys(const Vec3& d, std::vector<std::uint64_t>& out) const
-    {
-        out.reserve(faces_.size());
-        for (std::uint32_t i = 0; i < faces_.size(); ++i)
-            if (present_[i])
-                out.push_back(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(
-                                  ConvexMeshSplit::alignment(d, faces_[i]->plane())))
-                                  << 32 |
-                              i);
-    }
-
     void start(Order& o, const Vec3& d) const
     {
         o.started = true;
-        keys(d, o.rest);
+        keys(planes_, present_, d, o.rest);
         std::make_heap(o.rest.begin(), o.rest.end(), std::greater<>());
         o.sortAt = o.rest.size() / 8;
-    }
-
-    // The whole order at once: keys made in list order and sorted stably by
-    // their alignment bits, a byte at a time, are in key order.
-    void startSorted(Order& o, const Vec3& d) const
-    {
-        o.started = true;
-        std::vector<std::uint64_t> from;
-        keys(d, from);
-        std::vector<std::uint64_t> to(from.size());
-        for (int shift = 32; shift < 64; shift += 8) {
-            std::size_t counts[257] = {};
-            for (const std::uint64_t k : from)
-                ++counts[((k >> shift) & 0xff) + 1];
-            if (counts[((from.empty() ? 0 : from[0]) >> shift & 0xff) + 1] == from.size())
-                continue; // every key has this byte alike
-            for (int b = 0; b < 256; ++b)
-                counts[b + 1] += counts[b];
-            for (const std::uint64_t k : from)
-                to[counts[(k >> shift) & 0xff]++] = k;
-            from.swap(to);
-        }
-        o.sorted = std::move(from);
     }
 
     // Every key left is at least the last one placed, so the sorted rest
@@ -253,7 +268,9 @@ private:
     }
 
     // Whether the order has a place k, making it if need be.
-    static bool reach(Order& o, std::size_t k)
+    static bool reach(Order& o, std::size_t k) { return k < o.sorted.size() || extend(o, k); }
+
+    static bool extend(Order& o, std::size_t k)
     {
         while (o.sorted.size() <= k && !o.rest.empty()) {
             if (o.sorted.size() >= o.sortAt) {
@@ -282,7 +299,7 @@ private:
         front = write;
     }
 
-    const std::vector<Face>& faces_;
+    const std::vector<Plane>& planes_;
     const std::vector<std::uint8_t>& present_;
     std::vector<Order> orders_;
     std::vector<std::uint64_t> run_;
@@ -298,8 +315,8 @@ namespace {
 // the face its call picks.
 class ChainPicks {
 public:
-    ChainPicks(const std::vector<Face>& faces, const std::vector<std::uint8_t>& present, ConvexMeshSplit& strategy)
-        : index_(faces, present), strategy_(strategy), total_(faces.size())
+    ChainPicks(const std::vector<Plane>& planes, const std::vector<std::uint8_t>& present, ConvexMeshSplit& strategy)
+        : index_(planes, present), strategy_(strategy), total_(planes.size())
     {}
 
     // The face the next level splits by, given the faces still in the list;
@@ -336,8 +353,8 @@ private:
 // faces, and then the lists no longer hold.
 class FacesAhead {
 public:
-    FacesAhead(const std::vector<Face>& faces, const std::vector<std::uint8_t>& present, const FaceBoxTree& boxes,
-               const SamePlaneGroups& groups)
+    FacesAhead(const std::vector<Face>& faces, const std::vector<Plane>& planes,
+               const std::vector<std::uint8_t>& present, const FaceBoxTree& boxes, const SamePlaneGroups& groups)
         : ahead_(groups.count())
     {
         tbb::this_task_arena::isolate([&] {
@@ -352,7 +369,7 @@ public:
                     });
                     if (member < 0)
                         continue;
-                    const Plane& plane = faces[static_cast<std::size_t>(member)]->plane();
+                    const Plane& plane = planes[static_cast<std::size_t>(member)];
                     near.clear();
                     boxes.collectReaching(plane, BEHIND_LIMIT, near);
                     std::vector<std::uint32_t>& out = ahead_[g];
@@ -382,7 +399,7 @@ SpaceNodePtr assembleChain(std::vector<Level>& levels, ConvexMeshSplit& strategy
 {
     std::vector<SpaceNodePtr> fronts(levels.size());
     for (std::size_t k = levels.size(); k-- > 0;) {
-        if (levels[k].inFront->anyValid())
+        if (levels[k].inFront && levels[k].inFront->anyValid())
             fronts[k] = constructTaking(std::move(levels[k].inFront), strategy, 0);
         levels[k].inFront.reset();
     }
@@ -407,20 +424,40 @@ void addLevel(std::vector<Level>& levels, FaceList parallel, FaceList opposite, 
 
 SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
 {
+    // A cut piece keeps its face's plane, so the planes hold for the whole
+    // build; at hand in one array, the orders and groups need not visit the
+    // faces.
+    std::vector<Plane> planes(faces.size());
+    const auto planesIn = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            planes[i] = faces[i]->plane();
+    };
+    if (faces.size() >= PRESORT_FACES && parallelWorkAllowed())
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, faces.size()),
+                          [&](const auto& range) { planesIn(range.begin(), range.end()); });
+    else
+        planesIn(0, faces.size());
     FaceBoxTree boxes(faces);
-    const SamePlaneGroups groups(faces);
+    const SamePlaneGroups groups(planes);
     std::vector<Level> levels;
     std::unique_ptr<FacesAhead> ahead;
 
     std::vector<std::uint8_t> present(faces.size(), 1);
     std::size_t remaining = faces.size();
-    ChainPicks picks(faces, present, strategy);
+    ChainPicks picks(planes, present, strategy);
     std::vector<std::uint32_t> near;
     std::vector<Face> retired;
+    // Taken out of the boxes only when a query needs them: with the faces
+    // ahead at hand none is made.
+    std::vector<std::uint32_t> unboxed;
+
     const auto take = [&](std::uint32_t i) {
         present[i] = 0;
         --remaining;
-        boxes.remove(i);
+        if (ahead)
+            unboxed.push_back(i);
+        else
+            boxes.remove(i);
         faces[i].reset();
     };
     while (remaining > 0) {
@@ -428,11 +465,11 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
         const std::uint32_t chosen = picks.next(remaining, provenLong);
         // A long chain is worth the lists of faces ahead of each plane.
         if (provenLong && !ahead)
-            ahead = std::make_unique<FacesAhead>(faces, present, boxes, groups);
+            ahead = std::make_unique<FacesAhead>(faces, planes, present, boxes, groups);
         FaceList parallel = FaceList::make();
         FaceList opposite = FaceList::make();
-        auto inFront = std::make_unique<FaceListImpl>();
-        const Plane plane = faces[chosen]->plane();
+        std::unique_ptr<FaceListImpl> inFront;
+        const Plane plane = planes[chosen];
         const Vec3 normal = plane.normal();
 
         // Faces the plane reaches but that lie behind it stay as they are.
@@ -451,13 +488,18 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
 
+        const auto front = [&]() -> FaceListImpl& {
+            if (!inFront)
+                inFront = std::make_unique<FaceListImpl>();
+            return *inFront;
+        };
         for (const std::uint32_t i : near) {
             Face behind;
             Face piece;
             switch (routeFace(faces[i], plane, normal, behind, piece)) {
             case ROUTE_NEGATIVE: break;
             case ROUTE_POSITIVE:
-                inFront->add(faces[i]);
+                front().add(faces[i]);
                 take(i);
                 break;
             case ROUTE_PARALLEL:
@@ -472,8 +514,13 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
                 // The plain split frees the cut face with its level's list.
                 retired.push_back(std::move(faces[i]));
                 faces[i] = std::move(behind);
-                inFront->add(std::move(piece));
-                ahead.reset();
+                front().add(std::move(piece));
+                if (ahead) {
+                    ahead.reset();
+                    for (const std::uint32_t u : unboxed)
+                        boxes.remove(u);
+                    unboxed.clear();
+                }
                 break;
             }
         }

@@ -28,6 +28,16 @@ public:
         run.balanced_ = on;
         return run;
     }
+    // Whether only the solid counts (the clean mode), so that a build may
+    // leave out a step that keeps it as it is; otherwise every step is made
+    // as it always is, for the exact bytes of the default output.
+    bool solidOnly() const { return solidOnly_; }
+    BuildRun withSolidOnly(bool on) const
+    {
+        BuildRun run = *this;
+        run.solidOnly_ = on;
+        return run;
+    }
     // The same run reporting its times to another record.
     BuildRun withTimes(CsgTime* times) const
     {
@@ -68,4 +78,5 @@ private:
     ProgressCounter* progress_ = nullptr;
     int depth_ = 0;
     bool balanced_ = false;
+    bool solidOnly_ = false;
 };

@@ -47,5 +47,5 @@ SpaceNodePtr CsgCone::buildTree(const BuildRun& run)
                                      reason));
     }
     CsgTimes::add(times, &CsgTime::meshingMs, watch.elapsed());
-    return buildPlaced(faces, placement, times, watch);
+    return buildPlaced(faces, placement, run, watch);
 }

@@ -42,5 +42,5 @@ SpaceNodePtr CsgCylinder::buildTree(const BuildRun& run)
                                      static_cast<int>(segments)));
     }
     CsgTimes::add(times, &CsgTime::meshingMs, watch.elapsed());
-    return buildPlaced(faces, placement, times, watch);
+    return buildPlaced(faces, placement, run, watch);
 }

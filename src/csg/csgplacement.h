@@ -1,5 +1,6 @@
 #pragma once
 
+#include "csg/buildrun.h"
 #include "csg/csgtime.h"
 #include "math/matrixpair.h"
 #include "math/vec3.h"
@@ -13,15 +14,18 @@ MatrixPair axisPlacement(const Vec3& base, const Vec3& cap, const MatrixPair& m,
 
 // The last two phases of a round solid's build: its tree from the tessellated
 // faces (construction time), then carried to its place (transform time).
+// Where only the solid counts, a solid already in its place is not carried:
+// the identity only copies every face (and turns -0 into 0).
 template <class Faces>
-SpaceNodePtr buildPlaced(const Faces& faces, const MatrixPair& placement, CsgTime* times, Stopwatch& watch)
+SpaceNodePtr buildPlaced(const Faces& faces, const MatrixPair& placement, const BuildRun& run, Stopwatch& watch)
 {
     watch.restart();
     SpaceNodePtr tree = SpaceTree::buildConvex(faces);
-    CsgTimes::add(times, &CsgTime::constructionMs, watch.elapsed());
+    CsgTimes::add(run.times(), &CsgTime::constructionMs, watch.elapsed());
 
     watch.restart();
-    SpaceTree::transform(tree, placement);
-    CsgTimes::add(times, &CsgTime::transformMs, watch.elapsed());
+    if (!run.solidOnly() || !placement.isIdentity())
+        SpaceTree::transform(tree, placement);
+    CsgTimes::add(run.times(), &CsgTime::transformMs, watch.elapsed());
     return tree;
 }

@@ -39,5 +39,5 @@ SpaceNodePtr CsgSphere::buildTree(const BuildRun& run)
     // Moved to its centre first, then transformed as written.
     MatrixPair placement = MatrixPair::translation(centre);
     placement.compose(transform());
-    return buildPlaced(faces, placement, times, watch);
+    return buildPlaced(faces, placement, run, watch);
 }

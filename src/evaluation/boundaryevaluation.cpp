@@ -38,16 +38,6 @@ struct Part {
     bool complemented = false; // a subtracted part: its solid's complement counts
 };
 
-bool isIdentity(const MatrixPair& m)
-{
-    const Matrix4 unit;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (m.forward.m[r][c] != unit.m[r][c])
-                return false;
-    return true;
-}
-
 // The pieces of faces (whose box is given) inside (or outside) the part,
 // judged on the look side. A list clear of the part's box is kept or dropped
 // whole; otherwise the box is brought up to date.
@@ -194,7 +184,7 @@ private:
         }
 
         const MatrixPair m = group.transform();
-        if (!isIdentity(m)) {
+        if (!m.isIdentity()) {
             FaceList faces = FaceList::copyOf(*result.faces);
             faces.edit().transform(m);
             result.faces = std::move(faces);

@@ -76,7 +76,7 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
         run.setProgress(&progress);
         if (options.clean) {
             rescaleScene(*conversion->scene);
-            conversion->boundary = evaluateBoundary(*conversion->scene, run.withBalancedMerges(true));
+            conversion->boundary = evaluateBoundary(*conversion->scene, run.withBalancedMerges(true).withSolidOnly(true));
         } else {
             conversion->tree = buildScene(*conversion->scene, run);
         }

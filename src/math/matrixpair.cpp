@@ -41,3 +41,13 @@ MatrixPair& MatrixPair::compose(const MatrixPair& other)
     inverse = other.inverse * inverse;
     return *this;
 }
+
+bool MatrixPair::isIdentity() const
+{
+    const Matrix4 unit;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (forward.m[r][c] != unit.m[r][c] || inverse.m[r][c] != unit.m[r][c])
+                return false;
+    return true;
+}

@@ -32,6 +32,9 @@ struct MatrixPair {
     // inverse = other.inverse x inverse. Returns *this.
     MatrixPair& compose(const MatrixPair& other);
 
+    // Both matrices are exactly the identity.
+    bool isIdentity() const;
+
     // The same two matrices with their roles swapped.
     MatrixPair inverted() const { return MatrixPair(inverse, forward); }
 };

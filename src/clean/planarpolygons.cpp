@@ -9,6 +9,7 @@
 #include "clean/planarpolygons.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -83,6 +84,79 @@ private:
     std::size_t used_ = 0;
 };
 
+// Positions already welded, by their exact bits: a position met again takes
+// the index it took before. (No index below that one can match it since: every
+// index stored later is larger.)
+class SeenPositions {
+public:
+    std::int32_t find(const Vec3& p) const
+    {
+        if (slots_.empty())
+            return -1;
+        const Bits b = bitsOf(p);
+        for (std::size_t at = spot(b);; at = (at + 1) & (slots_.size() - 1)) {
+            if (slots_[at].value < 0)
+                return -1;
+            if (slots_[at].bits == b)
+                return slots_[at].value;
+        }
+    }
+
+    void add(const Vec3& p, std::int32_t value)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        place(bitsOf(p), value);
+    }
+
+private:
+    using Bits = std::array<std::uint32_t, 3>;
+    struct Slot {
+        Bits bits{};
+        std::int32_t value = -1;
+    };
+
+    static Bits bitsOf(const Vec3& p)
+    {
+        return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
+                std::bit_cast<std::uint32_t>(p.z)};
+    }
+    std::size_t spot(const Bits& b) const
+    {
+        std::uint64_t h = (static_cast<std::uint64_t>(b[0]) << 32 | b[1]) * 0x9E3779B97F4A7C15ull;
+        h ^= b[2] * 0xC2B2AE3D27D4EB4Full;
+        h *= 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> shift_);
+    }
+    void place(const Bits& b, std::int32_t value)
+    {
+        for (std::size_t at = spot(b);; at = (at + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[at];
+            if (s.value < 0) {
+                s = Slot{b, value};
+                ++used_;
+                return;
+            }
+            if (s.bits == b)
+                return;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+        shift_ = 64 - std::countr_zero(slots_.size());
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.value >= 0)
+                place(s.bits, s.value);
+    }
+
+    std::vector<Slot> slots_; // a power of two long
+    int shift_ = 64;
+    std::size_t used_ = 0;
+};
+
 class Welder {
 public:
     // maxAbs: the largest coordinate magnitude that will be welded.
@@ -92,6 +166,16 @@ public:
     }
 
     std::int32_t position(const Vec3& p)
+    {
+        if (const std::int32_t seen = seen_.find(p); seen >= 0)
+            return seen;
+        const std::int32_t index = search(p);
+        seen_.add(p, index);
+        return index;
+    }
+
+private:
+    std::int32_t search(const Vec3& p)
     {
         const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
         const double scale = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}) + 1.0;
@@ -119,6 +203,7 @@ public:
         return next;
     }
 
+public:
     std::int32_t plane(const Plane& plane)
     {
         const auto next = static_cast<std::int32_t>(out_.planes.size());
@@ -199,6 +284,7 @@ private:
     double cell_;
     CellHeads cells_;
     std::vector<std::int32_t> next_; // per position, the one before it in its cell
+    SeenPositions seen_;
 
     TolerantIndexMap<4> planes_;
 };

@@ -12,8 +12,14 @@
 #include <array>
 #include <tuple>
 #include <utility>
+#include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "math/mathutil.h"
+#include "util/parallelwork.h"
 
 #include "clean/coplanarregions.h"
 #include "clean/holefilling.h"
@@ -22,6 +28,14 @@
 #include "space/boundaryextraction.h"
 
 namespace {
+
+// Regions from which a round is triangulated on all cores.
+constexpr std::size_t PARALLEL_REGIONS = 256;
+
+struct RegionTriangles {
+    std::vector<MeshTriangle> triangles;
+    bool failed = false; // loops that cross: nothing was made
+};
 
 // Removes pairs of triangles on the same three positions wound opposite ways:
 // such a pair encloses nothing and only pinches the surface. Returns the
@@ -113,11 +127,15 @@ CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats)
         surface.planes = polygons.planes;
         surface.triangles.clear();
         surface.planeOf.clear();
-        // Every region that fails is pinned before the next round, so that
-        // the rounds stay few when many regions fail.
-        for (std::size_t r = 0; r < regions.size(); ++r) {
+        // The regions of a round are independent (the corners it drops are
+        // fixed before it), so they are triangulated on all cores and joined
+        // in region order. Every region that fails is pinned before the next
+        // round, so that the rounds stay few when many regions fail.
+        std::vector<RegionTriangles> made(regions.size());
+        const auto triangulate = [&](std::size_t r) {
             const CoplanarRegion& region = regions[r];
             const Plane& plane = polygons.planes[region.plane];
+            std::vector<MeshTriangle>& out = made[r].triangles;
             if (fallback[r]) {
                 for (std::int32_t p : region.polygons) {
                     CoplanarRegion single;
@@ -126,14 +144,32 @@ CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats)
                     for (std::int32_t v : polygons.polygon(p))
                         if (!dropped[v])
                             single.loops.back().push_back(v);
-                    if (!triangulateRegion(single, polygons.positions, plane, surface.triangles))
-                        appendFan(single.loops.back(), polygons.positions, surface.triangles);
+                    if (!triangulateRegion(single, polygons.positions, plane, out))
+                        appendFan(single.loops.back(), polygons.positions, out);
                 }
-            } else if (!triangulateRegion(region, polygons.positions, plane, surface.triangles)) {
+            } else {
+                made[r].failed = !triangulateRegion(region, polygons.positions, plane, out);
+            }
+        };
+        if (regions.size() >= PARALLEL_REGIONS && parallelWorkAllowed()) {
+            tbb::this_task_arena::isolate([&] {
+                tbb::parallel_for(tbb::blocked_range<std::size_t>(0, regions.size()), [&](const auto& range) {
+                    for (std::size_t r = range.begin(); r != range.end(); ++r)
+                        triangulate(r);
+                });
+            });
+        } else {
+            for (std::size_t r = 0; r < regions.size(); ++r)
+                triangulate(r);
+        }
+        for (std::size_t r = 0; r < regions.size(); ++r) {
+            if (made[r].failed) {
                 pin(r);
                 again = true;
+                continue;
             }
-            surface.planeOf.resize(surface.triangles.size(), region.plane);
+            surface.triangles.insert(surface.triangles.end(), made[r].triangles.begin(), made[r].triangles.end());
+            surface.planeOf.resize(surface.triangles.size(), regions[r].plane);
         }
     }
     counts.fallbackRegions = static_cast<std::size_t>(std::count(fallback.begin(), fallback.end(), true));

@@ -15,15 +15,23 @@
 #include <tuple>
 #include <utility>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "clean/disjointsets.h"
 #include "clean/planeprojection.h"
 #include "math/mathutil.h"
 #include "util/parallelsort.h"
+#include "util/parallelwork.h"
 
 namespace {
 
 using disjointsets::findRoot;
 using disjointsets::unite;
+
+// Half-edges from which the twins and the loops are found on all cores.
+constexpr std::size_t PARALLEL_EDGES = 16384;
 
 struct HalfEdge {
     std::int32_t from;
@@ -140,20 +148,36 @@ std::vector<CoplanarRegion> findCoplanarRegions(const PlanarPolygons& polygons)
         return std::pair(lo, hi);
     };
 
+    // An inner edge's twin, found for every half-edge at once; the polygons
+    // are then joined in edge order.
+    std::vector<std::int32_t> twinOf(halfEdges.size(), -1);
+    const auto findTwins = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t e = begin; e < end; ++e) {
+            const HalfEdge& h = halfEdges[e];
+            const auto [lo, hi] = range(h.from, h.to);
+            const auto [tlo, thi] = range(h.to, h.from);
+            if (hi - lo != 1 || thi - tlo != 1)
+                continue;
+            if (polygons.planeOf[h.polygon] == polygons.planeOf[halfEdges[*tlo].polygon])
+                twinOf[e] = *tlo;
+        }
+    };
+    const bool parallel = halfEdges.size() >= PARALLEL_EDGES && parallelWorkAllowed();
+    if (parallel)
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, halfEdges.size()),
+                              [&](const auto& r) { findTwins(r.begin(), r.end()); });
+        });
+    else
+        findTwins(0, halfEdges.size());
     std::vector<std::int32_t> parent(polygons.polygonCount());
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<bool> inner(halfEdges.size(), false);
     for (std::size_t e = 0; e < halfEdges.size(); ++e) {
-        const HalfEdge& h = halfEdges[e];
-        const auto [lo, hi] = range(h.from, h.to);
-        const auto [tlo, thi] = range(h.to, h.from);
-        if (hi - lo != 1 || thi - tlo != 1)
-            continue;
-        const HalfEdge& twin = halfEdges[*tlo];
-        if (polygons.planeOf[h.polygon] != polygons.planeOf[twin.polygon])
+        if (twinOf[e] < 0)
             continue;
         inner[e] = true;
-        unite(parent, h.polygon, twin.polygon);
+        unite(parent, halfEdges[e].polygon, halfEdges[static_cast<std::size_t>(twinOf[e])].polygon);
     }
 
     std::vector<std::int32_t> regionOf(polygons.polygonCount(), -1);
@@ -168,17 +192,28 @@ std::vector<CoplanarRegion> findCoplanarRegions(const PlanarPolygons& polygons)
         regions[regionOf[root]].polygons.push_back(static_cast<std::int32_t>(i));
     }
 
-    std::vector<HalfEdge> boundary;
-    for (CoplanarRegion& region : regions) {
-        boundary.clear();
-        for (std::int32_t p : region.polygons)
-            for (std::uint32_t e = polygons.starts[p]; e < polygons.starts[p + 1]; ++e)
-                if (!inner[e])
-                    boundary.push_back(halfEdges[e]);
-        std::stable_sort(boundary.begin(), boundary.end(),
-                         [](const HalfEdge& a, const HalfEdge& b) { return a.from < b.from; });
-        traceLoops(boundary, polygons.positions, polygons.planes[region.plane], region);
-    }
+    // Each region's loops are its own.
+    const auto trace = [&](std::size_t begin, std::size_t end) {
+        std::vector<HalfEdge> boundary;
+        for (std::size_t r = begin; r < end; ++r) {
+            CoplanarRegion& region = regions[r];
+            boundary.clear();
+            for (std::int32_t p : region.polygons)
+                for (std::uint32_t e = polygons.starts[p]; e < polygons.starts[p + 1]; ++e)
+                    if (!inner[e])
+                        boundary.push_back(halfEdges[e]);
+            std::stable_sort(boundary.begin(), boundary.end(),
+                             [](const HalfEdge& a, const HalfEdge& b) { return a.from < b.from; });
+            traceLoops(boundary, polygons.positions, polygons.planes[region.plane], region);
+        }
+    };
+    if (parallel)
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, regions.size()),
+                              [&](const auto& r) { trace(r.begin(), r.end()); });
+        });
+    else
+        trace(0, regions.size());
     return regions;
 }
 

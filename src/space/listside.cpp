@@ -85,17 +85,18 @@ const ISpaceNode* descendOneSided(const ISpaceNode* node, const FaceListImpl& li
     bool diskMade = false;
     int unsettled = 0;
     while (const SpacePartition* p = node->asPartition()) {
-        int s = math::clearSide(box, p->plane());
+        const Plane plane = p->plane();
+        int s = math::clearSide(box, plane);
         if (s == 0 && (diskMade || ++unsettled > DISK_AFTER_PLANES)) {
             if (!diskMade) {
                 disk = listDisk(box, list);
                 diskMade = true;
             }
             if (disk)
-                s = disk->side(p->plane(), math::CLEARLY_OFF_PLANE);
+                s = disk->side(plane, math::CLEARLY_OFF_PLANE);
         }
         if (s == 0)
-            s = listSide(list, p->plane());
+            s = listSide(list, plane);
         if (s == 0)
             break;
         node = (s < 0 ? p->negative : p->positive).get();

@@ -328,9 +328,9 @@ public:
     std::uint32_t next(std::size_t remaining, bool& provenLong)
     {
         ++level_;
-        provenLong = total_ >= PRESORT_FACES && parallelWorkAllowed() &&
-                     ((level_ == STARTING_LEVELS && remaining >= total_ / 4 * 3) ||
-                      (level_ == DIRECTION_SLOTS && remaining >= total_ / 2));
+        provenLong = ((level_ == STARTING_LEVELS && remaining >= total_ / 4 * 3) ||
+                      (level_ == DIRECTION_SLOTS && remaining >= total_ / 2)) &&
+                     total_ >= PRESORT_FACES && parallelWorkAllowed();
         if (provenLong)
             index_.completeAll(strategy_);
         const int slot = strategy_.callCount() % DIRECTION_SLOTS;
@@ -493,7 +493,15 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
                 inFront = std::make_unique<FaceListImpl>();
             return *inFront;
         };
+        const std::uint32_t chosenGroup = groups.groupOf(chosen);
         for (const std::uint32_t i : near) {
+            if (groups.groupOf(i) == chosenGroup) {
+                // A face carrying the splitter's plane lies in it, as routeFace
+                // has it; the face itself need not be read.
+                parallel.edit().add(std::move(faces[i]));
+                take(i);
+                continue;
+            }
             Face behind;
             Face piece;
             switch (routeFace(faces[i], plane, normal, behind, piece)) {

@@ -13,9 +13,16 @@
 #include <unordered_set>
 #include <utility>
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "math/mathutil.h"
+#include "util/parallelwork.h"
 
 namespace {
+
+// Polygons done together, on one core.
+constexpr std::size_t BLOCK_POLYGONS = 1024;
 
 std::uint64_t edgeKey(std::int32_t a, std::int32_t b)
 {
@@ -109,47 +116,73 @@ std::size_t splitAtTJunctions(PlanarPolygons& polygons)
     }
 
     const PositionGrid grid(polygons.positions);
+    // Polygons are independent: they are done in blocks (on all cores when
+    // many), each block's loops joined in polygon order.
+    struct Block {
+        std::vector<std::int32_t> loops;
+        std::vector<std::uint32_t> lengths;
+        std::size_t inserted = 0;
+    };
+    const std::size_t count = polygons.polygonCount();
+    std::vector<Block> blocks((count + BLOCK_POLYGONS - 1) / BLOCK_POLYGONS);
+    const auto doBlock = [&](std::size_t b) {
+        Block& block = blocks[b];
+        std::vector<std::pair<double, std::int32_t>> onEdge;
+        for (std::size_t i = b * BLOCK_POLYGONS; i < std::min(count, (b + 1) * BLOCK_POLYGONS); ++i) {
+            const auto loop = polygons.polygon(i);
+            const std::size_t before = block.loops.size();
+            for (std::size_t k = 0; k < loop.size(); ++k) {
+                const std::int32_t ia = loop[k];
+                const std::int32_t ib = loop[(k + 1) % loop.size()];
+                block.loops.push_back(ia);
+                if (edges.count(edgeKey(ib, ia)) != 0)
+                    continue;
+                const Vec3d a(polygons.positions[ia]);
+                const Vec3d b(polygons.positions[ib]);
+                const Vec3d d = b - a;
+                const double len2 = dot(d, d);
+                const double tol = onEdgeTolerance(a, b);
+                if (!(len2 > 4.0 * tol * tol))
+                    continue;
+                const double len = std::sqrt(len2);
+                onEdge.clear();
+                const Vec3d lo(std::min(a.x, b.x) - tol, std::min(a.y, b.y) - tol, std::min(a.z, b.z) - tol);
+                const Vec3d hi(std::max(a.x, b.x) + tol, std::max(a.y, b.y) + tol, std::max(a.z, b.z) + tol);
+                grid.forEachNear(lo, hi, [&](std::int32_t j) {
+                    if (j == ia || j == ib)
+                        return;
+                    const Vec3d p(polygons.positions[j]);
+                    const double t = dot(p - a, d) / len2;
+                    if (t * len <= tol || (1.0 - t) * len <= tol)
+                        return;
+                    const Vec3d off = p - a - d * t;
+                    if (dot(off, off) <= tol * tol)
+                        onEdge.emplace_back(t, j);
+                });
+                std::sort(onEdge.begin(), onEdge.end());
+                for (const auto& [t, j] : onEdge)
+                    block.loops.push_back(j);
+                block.inserted += onEdge.size();
+            }
+            block.lengths.push_back(static_cast<std::uint32_t>(block.loops.size() - before));
+        }
+    };
+    if (blocks.size() > 1 && parallelWorkAllowed())
+        tbb::this_task_arena::isolate([&] { tbb::parallel_for(std::size_t(0), blocks.size(), doBlock); });
+    else
+        for (std::size_t b = 0; b < blocks.size(); ++b)
+            doBlock(b);
+
     std::vector<std::uint32_t> starts{0};
+    starts.reserve(count + 1);
     std::vector<std::int32_t> loops;
     loops.reserve(polygons.loops.size());
-    std::vector<std::pair<double, std::int32_t>> onEdge;
     std::size_t inserted = 0;
-    for (std::size_t i = 0; i < polygons.polygonCount(); ++i) {
-        const auto loop = polygons.polygon(i);
-        for (std::size_t k = 0; k < loop.size(); ++k) {
-            const std::int32_t ia = loop[k];
-            const std::int32_t ib = loop[(k + 1) % loop.size()];
-            loops.push_back(ia);
-            if (edges.count(edgeKey(ib, ia)) != 0)
-                continue;
-            const Vec3d a(polygons.positions[ia]);
-            const Vec3d b(polygons.positions[ib]);
-            const Vec3d d = b - a;
-            const double len2 = dot(d, d);
-            const double tol = onEdgeTolerance(a, b);
-            if (!(len2 > 4.0 * tol * tol))
-                continue;
-            const double len = std::sqrt(len2);
-            onEdge.clear();
-            const Vec3d lo(std::min(a.x, b.x) - tol, std::min(a.y, b.y) - tol, std::min(a.z, b.z) - tol);
-            const Vec3d hi(std::max(a.x, b.x) + tol, std::max(a.y, b.y) + tol, std::max(a.z, b.z) + tol);
-            grid.forEachNear(lo, hi, [&](std::int32_t j) {
-                if (j == ia || j == ib)
-                    return;
-                const Vec3d p(polygons.positions[j]);
-                const double t = dot(p - a, d) / len2;
-                if (t * len <= tol || (1.0 - t) * len <= tol)
-                    return;
-                const Vec3d off = p - a - d * t;
-                if (dot(off, off) <= tol * tol)
-                    onEdge.emplace_back(t, j);
-            });
-            std::sort(onEdge.begin(), onEdge.end());
-            for (const auto& [t, j] : onEdge)
-                loops.push_back(j);
-            inserted += onEdge.size();
-        }
-        starts.push_back(static_cast<std::uint32_t>(loops.size()));
+    for (const Block& block : blocks) {
+        loops.insert(loops.end(), block.loops.begin(), block.loops.end());
+        for (const std::uint32_t n : block.lengths)
+            starts.push_back(starts.back() + n);
+        inserted += block.inserted;
     }
     polygons.starts.swap(starts);
     polygons.loops.swap(loops);

@@ -13,6 +13,11 @@ namespace {
 // Planes the box leaves to the faces' tests before the disk is made.
 constexpr int DISK_AFTER_PLANES = 4;
 
+// Lists of at most this many faces averaging at least this many vertices
+// are judged face by face.
+constexpr std::size_t FEW_FACES = 8;
+constexpr std::size_t LARGE_FACE_VERTICES = 32;
+
 // -1 or +1 when every face lies on that side of the plane (touching it at
 // most), 0 when some face spans it or lies in it, or faces lie on both sides.
 int listSide(const FaceListImpl& faces, const Plane& plane)
@@ -74,10 +79,33 @@ std::optional<FaceDisk> listDisk(const Bounds& box, const FaceListImpl& faces)
     });
 }
 
+// A few faces with many vertices: each face's own ball and disk, kept from
+// level to level, answer for it; the list's box and disk would cost a pass
+// over all the vertices for every new list (as each cut down a chain makes).
+bool fewLargeFaces(const FaceListImpl& list)
+{
+    if (list.size() > FEW_FACES)
+        return false;
+    std::size_t vertices = 0;
+    for (const Face& f : list)
+        vertices += f->vertexCount();
+    return vertices >= LARGE_FACE_VERTICES * list.size();
+}
+
 } // namespace
 
 const ISpaceNode* descendOneSided(const ISpaceNode* node, const FaceListImpl& list, int& side)
 {
+    if (fewLargeFaces(list)) {
+        while (const SpacePartition* p = node->asPartition()) {
+            const int s = listSide(list, p->plane());
+            if (s == 0)
+                break;
+            node = (s < 0 ? p->negative : p->positive).get();
+            side = s;
+        }
+        return node;
+    }
     const Bounds box = boxIfEveryFaceHasVertices(list);
     // The disk costs a pass over the vertices: it is made once the box has
     // left a few planes to the faces' own tests, as down a chain.

@@ -49,7 +49,8 @@ Face disk(const Vec3& centre, double radius, int corners)
 
 // Down a fine sphere's chain, round flat lists lying just inside it, on it
 // and a little outside, at unit size and far away, stop where the faces'
-// own tests stop them, on the same side.
+// own tests stop them, on the same side: a few large pieces (judged face by
+// face) and many pieces (judged by the list's box and disk first).
 TEST(ListSide, StopsWhereTheFacesOwnTestsStop)
 {
     struct Case {
@@ -65,20 +66,23 @@ TEST(ListSide, StopsWhereTheFacesOwnTestsStop)
         {"inside, far away", rim * 0.97, {2000.0f, -500.0f, 300.0f}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         const SpaceNodePtr sphere = spacetest::sphereTree(c.shift, 1.0, 48);
         const Vec3 centre(0.79f + c.shift.x, c.shift.y, c.shift.z);
-        FaceListImpl list;
-        list.add(disk(centre, c.radius, 240));
-        // A second, smaller piece in the same plane, as a split leaves them.
-        list.add(disk(centre, c.radius * 0.5, 24));
-        int side = 7;
-        int expectedSide = 7;
-        const ISpaceNode* reached = descendOneSided(sphere.get(), list, side);
-        const ISpaceNode* expected = descendByFaces(sphere.get(), list, expectedSide);
-        EXPECT_EQ(reached, expected);
-        EXPECT_EQ(side, expectedSide);
-        EXPECT_NE(expected, sphere.get()); // the walk does go down the chain
+        for (const int pieces : {1, 12}) {
+            SCOPED_TRACE(c.name + ", " + std::to_string(pieces + 1) + " faces");
+            FaceListImpl list;
+            list.add(disk(centre, c.radius, 240));
+            // Smaller pieces in the same plane, as splits leave them.
+            for (int k = 0; k < pieces; ++k)
+                list.add(disk(centre, c.radius * (0.5 - 0.03 * k), pieces == 1 ? 24 : 6));
+            int side = 7;
+            int expectedSide = 7;
+            const ISpaceNode* reached = descendOneSided(sphere.get(), list, side);
+            const ISpaceNode* expected = descendByFaces(sphere.get(), list, expectedSide);
+            EXPECT_EQ(reached, expected);
+            EXPECT_EQ(side, expectedSide);
+            EXPECT_NE(expected, sphere.get()); // the walk does go down the chain
+        }
     }
 }
 

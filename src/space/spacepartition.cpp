@@ -7,11 +7,19 @@
 #include <stdexcept>
 #include <vector>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "space/spaceleaf.h"
 #include "util/assertion.h"
 #include "util/objectcounts.h"
+#include "util/parallelwork.h"
 
 namespace {
+
+// Nodes from which their boxes are found on all cores.
+constexpr std::size_t PARALLEL_BOUNDS_NODES = 4096;
 
 LiveObjectCounter& partitionCounter()
 {
@@ -273,15 +281,30 @@ Bounds SpacePartition::bounds() const
                 stack.push_back(c);
         }
     }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const SpacePartition* p = *it;
+    // Each node's own faces first, on all cores for a large tree (a long
+    // chain visits every face here); then the sides, from the last node up.
+    std::vector<Bounds> own(order.size());
+    const auto ownBoxes = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const SpacePartition* p = order[k];
+            if (p->partition.parallel())
+                own[k].add(p->partition.parallel()->bounds());
+            if (p->partition.opposite())
+                own[k].add(p->partition.opposite()->bounds());
+        }
+    };
+    if (order.size() >= PARALLEL_BOUNDS_NODES && parallelWorkAllowed())
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, order.size()),
+                              [&](const auto& range) { ownBoxes(range.begin(), range.end()); });
+        });
+    else
+        ownBoxes(0, order.size());
+    for (std::size_t k = order.size(); k-- > 0;) {
+        const SpacePartition* p = order[k];
         if (p->cached() != nullptr)
             continue; // reached twice through a shared subtree, or filled by another thread
-        Bounds box;
-        if (p->partition.parallel())
-            box.add(p->partition.parallel()->bounds());
-        if (p->partition.opposite())
-            box.add(p->partition.opposite()->bounds());
+        Bounds box = own[k];
         for (const SpaceNodePtr* child : {&p->negative, &p->positive}) {
             if (const SpacePartition* c = child->partition())
                 box.add(*c->cached());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "spacetestutil.h"
+#include "util/parallelwork.h"
 
 using namespace spacetest;
 
@@ -170,6 +171,36 @@ TEST(SpacePartitionBounds, CoversFacesAndSubtreesAndIsCached)
     SpaceTree::transform(moved, MatrixPair::translation(10, 0, 0));
     EXPECT_FLOAT_EQ(moved->bounds().max.x, 14);
     EXPECT_FLOAT_EQ(box->bounds().max.x, 4);
+}
+
+// A tree long enough to have its nodes' boxes found on all cores: every
+// node's box is its subtree's vertex box, exactly, on any number of threads.
+TEST(SpacePartitionBounds, LongChainsGetTheirSubtreesBoxesOnAnyNumberOfThreads)
+{
+    for (const int threads : {1, 0}) {
+        SCOPED_TRACE(threads == 1 ? "one thread" : "all cores");
+        const ThreadLimit limit(threads);
+        const SpaceNodePtr sphere = sphereTree({0.25f, -3.0f, 7.5f}, 2.0, 72);
+        std::vector<const SpacePartition*> chain;
+        for (const SpacePartition* p = sphere->asPartition(); p != nullptr; p = p->negative.partition())
+            chain.push_back(p);
+        ASSERT_GE(chain.size(), 4096u);
+        (void)sphere->bounds();
+        // From the bottom up, each node's box is its own faces' and the one below.
+        Bounds below;
+        for (std::size_t k = chain.size(); k-- > 0;) {
+            Bounds own;
+            for (const Face& f : *chain[k]->partition.parallel())
+                for (const Vertex& v : f->vertices())
+                    own.add(v.position());
+            below.add(own);
+            const Bounds box = chain[k]->bounds(); // filled by the root's call
+            for (int a = 0; a < 3; ++a) {
+                ASSERT_EQ(box.min[a], below.min[a]) << "node " << k;
+                ASSERT_EQ(box.max[a], below.max[a]) << "node " << k;
+            }
+        }
+    }
 }
 
 TEST(SpacePartitionQueries, LocatePoint)

@@ -174,32 +174,33 @@ TEST(SpacePartitionBounds, CoversFacesAndSubtreesAndIsCached)
 }
 
 // A tree long enough to have its nodes' boxes found on all cores: every
-// node's box is its subtree's vertex box, exactly, on any number of threads.
+// node's box is its subtree's vertex box, on any number of threads. The
+// chain's faces step out along x, so each node's box differs from the next.
 TEST(SpacePartitionBounds, LongChainsGetTheirSubtreesBoxesOnAnyNumberOfThreads)
 {
+    constexpr int LEVELS = 5000;
     for (const int threads : {1, 0}) {
         SCOPED_TRACE(threads == 1 ? "one thread" : "all cores");
         const ThreadLimit limit(threads);
-        const SpaceNodePtr sphere = sphereTree({0.25f, -3.0f, 7.5f}, 2.0, 72);
-        std::vector<const SpacePartition*> chain;
-        for (const SpacePartition* p = sphere->asPartition(); p != nullptr; p = p->negative.partition())
-            chain.push_back(p);
-        ASSERT_GE(chain.size(), 4096u);
-        (void)sphere->bounds();
-        // From the bottom up, each node's box is its own faces' and the one below.
-        Bounds below;
-        for (std::size_t k = chain.size(); k-- > 0;) {
-            Bounds own;
-            for (const Face& f : *chain[k]->partition.parallel())
-                for (const Vertex& v : f->vertices())
-                    own.add(v.position());
-            below.add(own);
-            const Bounds box = chain[k]->bounds(); // filled by the root's call
-            for (int a = 0; a < 3; ++a) {
-                ASSERT_EQ(box.min[a], below.min[a]) << "node " << k;
-                ASSERT_EQ(box.max[a], below.max[a]) << "node " << k;
-            }
+        SpaceNodePtr chain = inLeaf();
+        for (int k = LEVELS; k-- > 0;) {
+            const float x = static_cast<float>(k);
+            Partition p(Plane(0, 0, 1, -x));
+            p.setParallel(listOf({triangle({x, 0, x}, {x + 0.5f, 0, x}, {x, -0.25f * x - 1.0f, x})}));
+            chain = SpaceNodePtr(new SpacePartition(p, chain, outLeaf()));
         }
+        const Bounds top = chain->bounds();
+        EXPECT_FLOAT_EQ(top.min.x, 0.0f);
+        EXPECT_FLOAT_EQ(top.max.x, LEVELS - 0.5f);
+        int k = 0;
+        for (const SpacePartition* p = chain->asPartition(); p != nullptr; p = p->negative.partition(), ++k) {
+            const Bounds box = p->bounds(); // filled by the top's call
+            ASSERT_EQ(box.min.x, static_cast<float>(k)) << "node " << k;
+            ASSERT_EQ(box.max.x, LEVELS - 0.5f) << "node " << k;
+            ASSERT_EQ(box.min.y, -0.25f * (LEVELS - 1) - 1.0f) << "node " << k;
+            ASSERT_EQ(box.max.y, 0.0f) << "node " << k;
+        }
+        EXPECT_EQ(k, LEVELS);
     }
 }
 

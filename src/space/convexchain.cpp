@@ -27,6 +27,7 @@
 #include "space/convexchain.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -388,15 +389,57 @@ private:
     std::vector<std::vector<std::uint32_t>> ahead_;
 };
 
+// A level as the walk leaves it: its faces in the plane, the same way and
+// the opposite way (a stretch of the routed faces), and those in front.
 struct Level {
-    Partition partition;
+    std::size_t begin = 0;
+    std::uint32_t parallel = 0;
+    std::uint32_t opposite = 0;
     std::unique_ptr<FaceListImpl> inFront;
 };
 
+// The levels' partitions, each made from its stretch of the routed faces:
+// independent of one another, so made on all cores for a long chain.
+std::vector<Partition> levelPartitions(const std::vector<Level>& levels, std::vector<Face>& routed)
+{
+    std::vector<Partition> partitions(levels.size());
+    std::atomic<bool> invalid{false};
+    const auto make = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const Level& level = levels[k];
+            FaceList parallel = FaceList::make();
+            FaceList opposite = FaceList::make();
+            const std::size_t split = level.begin + level.parallel;
+            for (std::size_t i = level.begin; i < split; ++i)
+                parallel.edit().add(std::move(routed[i]));
+            for (std::size_t i = split; i < split + level.opposite; ++i)
+                opposite.edit().add(std::move(routed[i]));
+            if (!parallel->anyValid()) {
+                invalid.store(true, std::memory_order_relaxed);
+                continue;
+            }
+            partitions[k] = Partition(Plane(), std::move(parallel), std::move(opposite));
+            partitions[k].plane(); // the stored plane becomes the first parallel face's
+        }
+    };
+    if (levels.size() >= PRESORT_FACES && parallelWorkAllowed())
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, levels.size()),
+                              [&](const auto& range) { make(range.begin(), range.end()); });
+        });
+    else
+        make(0, levels.size());
+    if (invalid.load(std::memory_order_relaxed))
+        throw std::runtime_error("SpaceTree::construct() : !s->valid()");
+    return partitions;
+}
+
 // The tree from the chain's levels: each front is handed over whole, as the
 // plain recursion hands over its lists, and may be no chain at all.
-SpaceNodePtr assembleChain(std::vector<Level>& levels, ConvexMeshSplit& strategy)
+SpaceNodePtr assembleChain(std::vector<Level>& levels, std::vector<Face>& routed, ConvexMeshSplit& strategy)
 {
+    std::vector<Partition> partitions = levelPartitions(levels, routed);
+    routed.clear();
     std::vector<SpaceNodePtr> fronts(levels.size());
     for (std::size_t k = levels.size(); k-- > 0;) {
         if (levels[k].inFront && levels[k].inFront->anyValid())
@@ -409,17 +452,9 @@ SpaceNodePtr assembleChain(std::vector<Level>& levels, ConvexMeshSplit& strategy
         if (!positive || positive.leaf() != nullptr)
             positive = outLeaf();
         fronts[k].reset();
-        below = SpaceNodePtr(new SpacePartition(levels[k].partition, std::move(below), std::move(positive)));
+        below = SpaceNodePtr(new SpacePartition(partitions[k], std::move(below), std::move(positive)));
     }
     return below;
-}
-
-void addLevel(std::vector<Level>& levels, FaceList parallel, FaceList opposite, std::unique_ptr<FaceListImpl> inFront)
-{
-    if (!parallel->anyValid())
-        throw std::runtime_error("SpaceTree::construct() : !s->valid()");
-    levels.push_back(Level{Partition(Plane(), std::move(parallel), std::move(opposite)), std::move(inFront)});
-    levels.back().partition.plane(); // the stored plane becomes the first parallel face's
 }
 
 SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
@@ -447,6 +482,11 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
     ChainPicks picks(planes, present, strategy);
     std::vector<std::uint32_t> near;
     std::vector<Face> retired;
+    // Every level's faces in its plane, one level after another; the levels'
+    // lists are made from them at the end.
+    std::vector<Face> routed;
+    std::vector<Face> levelParallel;
+    std::vector<Face> levelOpposite;
     // Taken out of the boxes only when a query needs them: with the faces
     // ahead at hand none is made.
     std::vector<std::uint32_t> unboxed;
@@ -466,8 +506,8 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
         // A long chain is worth the lists of faces ahead of each plane.
         if (provenLong && !ahead)
             ahead = std::make_unique<FacesAhead>(faces, planes, present, boxes, groups);
-        FaceList parallel = FaceList::make();
-        FaceList opposite = FaceList::make();
+        levelParallel.clear();
+        levelOpposite.clear();
         std::unique_ptr<FaceListImpl> inFront;
         const Plane plane = planes[chosen];
         const Vec3 normal = plane.normal();
@@ -498,7 +538,7 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
             if (groups.groupOf(i) == chosenGroup) {
                 // A face carrying the splitter's plane lies in it, as routeFace
                 // has it; the face itself need not be read.
-                parallel.edit().add(std::move(faces[i]));
+                levelParallel.push_back(std::move(faces[i]));
                 take(i);
                 continue;
             }
@@ -511,11 +551,11 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
                 take(i);
                 break;
             case ROUTE_PARALLEL:
-                parallel.edit().add(faces[i]);
+                levelParallel.push_back(faces[i]);
                 take(i);
                 break;
             case ROUTE_OPPOSITE:
-                opposite.edit().add(faces[i]);
+                levelOpposite.push_back(faces[i]);
                 take(i);
                 break;
             case ROUTE_CUT:
@@ -533,9 +573,14 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
             }
         }
         retired.clear();
-        addLevel(levels, std::move(parallel), std::move(opposite), std::move(inFront));
+        levels.push_back(Level{routed.size(), static_cast<std::uint32_t>(levelParallel.size()),
+                               static_cast<std::uint32_t>(levelOpposite.size()), std::move(inFront)});
+        for (Face& f : levelParallel)
+            routed.push_back(std::move(f));
+        for (Face& f : levelOpposite)
+            routed.push_back(std::move(f));
     }
-    return assembleChain(levels, strategy);
+    return assembleChain(levels, routed, strategy);
 }
 
 } // namespace

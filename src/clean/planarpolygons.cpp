@@ -23,12 +23,13 @@ namespace {
 // Positions this many tolerances apart (at their scale) are one.
 constexpr double WELD_TOLERANCES = 4.0;
 
-// Per occupied cell, the last position put in it: an open-addressed table,
-// since nearly every position gets a cell of its own.
-class CellHeads {
+// An open-addressed table from keys to indices (never negative), at most
+// half full, since nearly every key the welder looks up is new.
+template <class Key, class Hash>
+class IndexTable {
 public:
-    // The last position in the cell, or -1.
-    std::int32_t head(std::uint64_t key) const
+    // The key's index, or -1.
+    std::int32_t find(const Key& key) const
     {
         if (slots_.empty())
             return -1;
@@ -40,8 +41,8 @@ public:
         }
     }
 
-    // Makes `value` the cell's last position; returns the one it follows, or -1.
-    std::int32_t push(std::uint64_t key, std::int32_t value)
+    // Makes `value` the key's index; returns the one it had, or -1.
+    std::int32_t exchange(const Key& key, std::int32_t value)
     {
         if (2 * (used_ + 1) > slots_.size())
             grow();
@@ -59,13 +60,13 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t key = 0;
+        Key key{};
         std::int32_t value = -1;
     };
 
-    std::size_t spot(std::uint64_t key) const
+    std::size_t spot(const Key& key) const
     {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+        return static_cast<std::size_t>((Hash{}(key) * 0x9E3779B97F4A7C15ull) >> shift_);
     }
 
     void grow()
@@ -76,7 +77,7 @@ private:
         used_ = 0;
         for (const Slot& s : old)
             if (s.value >= 0)
-                push(s.key, s.value);
+                exchange(s.key, s.value);
     }
 
     std::vector<Slot> slots_; // a power of two long
@@ -84,78 +85,23 @@ private:
     std::size_t used_ = 0;
 };
 
-// Positions already welded, by their exact bits: a position met again takes
-// the index it took before. (No index below that one can match it since: every
-// index stored later is larger.)
-class SeenPositions {
-public:
-    std::int32_t find(const Vec3& p) const
-    {
-        if (slots_.empty())
-            return -1;
-        const Bits b = bitsOf(p);
-        for (std::size_t at = spot(b);; at = (at + 1) & (slots_.size() - 1)) {
-            if (slots_[at].value < 0)
-                return -1;
-            if (slots_[at].bits == b)
-                return slots_[at].value;
-        }
-    }
-
-    void add(const Vec3& p, std::int32_t value)
-    {
-        if (2 * (used_ + 1) > slots_.size())
-            grow();
-        place(bitsOf(p), value);
-    }
-
-private:
-    using Bits = std::array<std::uint32_t, 3>;
-    struct Slot {
-        Bits bits{};
-        std::int32_t value = -1;
-    };
-
-    static Bits bitsOf(const Vec3& p)
-    {
-        return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
-                std::bit_cast<std::uint32_t>(p.z)};
-    }
-    std::size_t spot(const Bits& b) const
-    {
-        std::uint64_t h = (static_cast<std::uint64_t>(b[0]) << 32 | b[1]) * 0x9E3779B97F4A7C15ull;
-        h ^= b[2] * 0xC2B2AE3D27D4EB4Full;
-        h *= 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> shift_);
-    }
-    void place(const Bits& b, std::int32_t value)
-    {
-        for (std::size_t at = spot(b);; at = (at + 1) & (slots_.size() - 1)) {
-            Slot& s = slots_[at];
-            if (s.value < 0) {
-                s = Slot{b, value};
-                ++used_;
-                return;
-            }
-            if (s.bits == b)
-                return;
-        }
-    }
-    void grow()
-    {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
-        shift_ = 64 - std::countr_zero(slots_.size());
-        used_ = 0;
-        for (const Slot& s : old)
-            if (s.value >= 0)
-                place(s.bits, s.value);
-    }
-
-    std::vector<Slot> slots_; // a power of two long
-    int shift_ = 64;
-    std::size_t used_ = 0;
+struct CellHash {
+    std::uint64_t operator()(std::uint64_t key) const { return key; }
 };
+
+// A position by its exact bits.
+using PositionBits = std::array<std::uint32_t, 3>;
+struct PositionHash {
+    std::uint64_t operator()(const PositionBits& b) const
+    {
+        return (static_cast<std::uint64_t>(b[0]) << 32 | b[1]) ^ (b[2] * 0xC2B2AE3D27D4EB4Full);
+    }
+};
+
+PositionBits bitsOf(const Vec3& p)
+{
+    return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y), std::bit_cast<std::uint32_t>(p.z)};
+}
 
 class Welder {
 public:
@@ -165,12 +111,15 @@ public:
     {
     }
 
+    // A position met again takes the index it took before: no index below
+    // that one can match it since, as every index stored later is larger.
     std::int32_t position(const Vec3& p)
     {
-        if (const std::int32_t seen = seen_.find(p); seen >= 0)
+        const PositionBits bits = bitsOf(p);
+        if (const std::int32_t seen = seen_.find(bits); seen >= 0)
             return seen;
         const std::int32_t index = search(p);
-        seen_.add(p, index);
+        seen_.exchange(bits, index);
         return index;
     }
 
@@ -188,7 +137,7 @@ private:
         for (std::int64_t x = lowest(p.x, cx); x <= highest(p.x, cx); ++x)
             for (std::int64_t y = lowest(p.y, cy); y <= highest(p.y, cy); ++y)
                 for (std::int64_t z = lowest(p.z, cz); z <= highest(p.z, cz); ++z) {
-                    for (std::int32_t i = cells_.head(key(x, y, z)); i >= 0; i = next_[i]) {
+                    for (std::int32_t i = cells_.find(key(x, y, z)); i >= 0; i = next_[i]) {
                         const Vec3& q = out_.positions[i];
                         if ((found < 0 || i < found) && std::fabs(q.x - p.x) <= tol &&
                             std::fabs(q.y - p.y) <= tol && std::fabs(q.z - p.z) <= tol)
@@ -199,7 +148,7 @@ private:
             return found;
         const auto next = static_cast<std::int32_t>(out_.positions.size());
         out_.positions.push_back(p);
-        next_.push_back(cells_.push(key(cx, cy, cz), next));
+        next_.push_back(cells_.exchange(key(cx, cy, cz), next));
         return next;
     }
 
@@ -282,9 +231,9 @@ private:
 
     PlanarPolygons& out_;
     double cell_;
-    CellHeads cells_;
-    std::vector<std::int32_t> next_; // per position, the one before it in its cell
-    SeenPositions seen_;
+    IndexTable<std::uint64_t, CellHash> cells_; // per occupied cell, the last position put in it
+    std::vector<std::int32_t> next_;             // per position, the one before it in its cell
+    IndexTable<PositionBits, PositionHash> seen_; // the index each position took
 
     TolerantIndexMap<4> planes_;
 };

@@ -14,10 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
 #include "math/mathutil.h"
 #include "util/parallelwork.h"
 
@@ -151,17 +147,10 @@ CleanSurface cleanSurface(PlanarPolygons polygons, CleanStats* stats)
                 made[r].failed = !triangulateRegion(region, polygons.positions, plane, out);
             }
         };
-        if (regions.size() >= PARALLEL_REGIONS && parallelWorkAllowed()) {
-            tbb::this_task_arena::isolate([&] {
-                tbb::parallel_for(tbb::blocked_range<std::size_t>(0, regions.size()), [&](const auto& range) {
-                    for (std::size_t r = range.begin(); r != range.end(); ++r)
-                        triangulate(r);
-                });
-            });
-        } else {
-            for (std::size_t r = 0; r < regions.size(); ++r)
+        forStretches(regions.size(), PARALLEL_REGIONS, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t r = begin; r < end; ++r)
                 triangulate(r);
-        }
+        });
         for (std::size_t r = 0; r < regions.size(); ++r) {
             if (made[r].failed) {
                 pin(r);

@@ -15,10 +15,6 @@
 #include <tuple>
 #include <utility>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
 #include "clean/disjointsets.h"
 #include "clean/planeprojection.h"
 #include "math/mathutil.h"
@@ -30,8 +26,10 @@ namespace {
 using disjointsets::findRoot;
 using disjointsets::unite;
 
-// Half-edges from which the twins and the loops are found on all cores.
+// Half-edges from which the twins are found on all cores, and regions from
+// which their loops are.
 constexpr std::size_t PARALLEL_EDGES = 16384;
+constexpr std::size_t PARALLEL_REGIONS = 1024;
 
 struct HalfEdge {
     std::int32_t from;
@@ -162,14 +160,7 @@ std::vector<CoplanarRegion> findCoplanarRegions(const PlanarPolygons& polygons)
                 twinOf[e] = *tlo;
         }
     };
-    const bool parallel = halfEdges.size() >= PARALLEL_EDGES && parallelWorkAllowed();
-    if (parallel)
-        tbb::this_task_arena::isolate([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, halfEdges.size()),
-                              [&](const auto& r) { findTwins(r.begin(), r.end()); });
-        });
-    else
-        findTwins(0, halfEdges.size());
+    forStretches(halfEdges.size(), PARALLEL_EDGES, findTwins);
     std::vector<std::int32_t> parent(polygons.polygonCount());
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<bool> inner(halfEdges.size(), false);
@@ -207,13 +198,7 @@ std::vector<CoplanarRegion> findCoplanarRegions(const PlanarPolygons& polygons)
             traceLoops(boundary, polygons.positions, polygons.planes[region.plane], region);
         }
     };
-    if (parallel)
-        tbb::this_task_arena::isolate([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, regions.size()),
-                              [&](const auto& r) { trace(r.begin(), r.end()); });
-        });
-    else
-        trace(0, regions.size());
+    forStretches(regions.size(), PARALLEL_REGIONS, trace);
     return regions;
 }
 

@@ -13,9 +13,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
 #include "math/mathutil.h"
 #include "util/parallelwork.h"
 
@@ -167,11 +164,10 @@ std::size_t splitAtTJunctions(PlanarPolygons& polygons)
             block.lengths.push_back(static_cast<std::uint32_t>(block.loops.size() - before));
         }
     };
-    if (blocks.size() > 1 && parallelWorkAllowed())
-        tbb::this_task_arena::isolate([&] { tbb::parallel_for(std::size_t(0), blocks.size(), doBlock); });
-    else
-        for (std::size_t b = 0; b < blocks.size(); ++b)
+    forStretches(blocks.size(), 2, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t b = begin; b < end; ++b)
             doBlock(b);
+    });
 
     std::vector<std::uint32_t> starts{0};
     starts.reserve(count + 1);

@@ -422,13 +422,7 @@ std::vector<Partition> levelPartitions(const std::vector<Level>& levels, std::ve
             partitions[k].plane(); // the stored plane becomes the first parallel face's
         }
     };
-    if (levels.size() >= PRESORT_FACES && parallelWorkAllowed())
-        tbb::this_task_arena::isolate([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, levels.size()),
-                              [&](const auto& range) { make(range.begin(), range.end()); });
-        });
-    else
-        make(0, levels.size());
+    forStretches(levels.size(), PRESORT_FACES, make);
     if (invalid.load(std::memory_order_relaxed))
         throw std::runtime_error("SpaceTree::construct() : !s->valid()");
     return partitions;
@@ -467,11 +461,7 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
         for (std::size_t i = begin; i < end; ++i)
             planes[i] = faces[i]->plane();
     };
-    if (faces.size() >= PRESORT_FACES && parallelWorkAllowed())
-        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, faces.size()),
-                          [&](const auto& range) { planesIn(range.begin(), range.end()); });
-    else
-        planesIn(0, faces.size());
+    forStretches(faces.size(), PRESORT_FACES, planesIn);
     FaceBoxTree boxes(faces);
     const SamePlaneGroups groups(planes);
     std::vector<Level> levels;

@@ -7,10 +7,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
 #include "space/spaceleaf.h"
 #include "util/assertion.h"
 #include "util/objectcounts.h"
@@ -293,13 +289,7 @@ Bounds SpacePartition::bounds() const
                 own[k].add(p->partition.opposite()->bounds());
         }
     };
-    if (order.size() >= PARALLEL_BOUNDS_NODES && parallelWorkAllowed())
-        tbb::this_task_arena::isolate([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, order.size()),
-                              [&](const auto& range) { ownBoxes(range.begin(), range.end()); });
-        });
-    else
-        ownBoxes(0, order.size());
+    forStretches(order.size(), PARALLEL_BOUNDS_NODES, ownBoxes);
     for (std::size_t k = order.size(); k-- > 0;) {
         const SpacePartition* p = order[k];
         if (p->cached() != nullptr)

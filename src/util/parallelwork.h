@@ -3,13 +3,32 @@
 #include <cstddef>
 #include <memory>
 
+#include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 // Whether work may be spread over threads now: false while the run is held
 // to one thread (or the machine has one core). Work that is split gives the
 // same result either way; on one thread it runs in the plain order, so that
 // counts of live objects come out as they always have.
 bool parallelWorkAllowed();
+
+// Calls work(begin, end) over stretches that together cover [0, count): on
+// all cores when the count reaches atLeast and parallel work is allowed
+// (isolated, so that a thread waiting here takes on only these stretches),
+// else once for the whole. The stretches must not depend on one another.
+template <class Work>
+void forStretches(std::size_t count, std::size_t atLeast, Work&& work)
+{
+    if (count >= atLeast && parallelWorkAllowed())
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count),
+                              [&](const tbb::blocked_range<std::size_t>& r) { work(r.begin(), r.end()); });
+        });
+    else
+        work(0, count);
+}
 
 // The stack each thread of the pool gets (reserved address space; only what
 // is used is backed by memory), so that recursive work handed to the pool

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "math/boxplane.h"
 #include "math/mathutil.h"
 
 namespace {
@@ -113,10 +114,8 @@ int FaceBall::side(const Plane& plane, const std::vector<Vertex>& vertices) cons
     const double reach = normal * r + ROUNDING * magnitude;
     if (!std::isfinite(centre) || !std::isfinite(reach))
         return 0;
-    if (centre - reach > SIDE_THRESHOLD)
-        return 1;
-    if (centre + reach < -SIDE_THRESHOLD)
-        return -1;
+    if (const int s = math::sideBeyond(centre, reach, SIDE_THRESHOLD); s != 0)
+        return s;
     if (vertices.size() < DISK_VERTICES)
         return 0;
     return diskSide(plane, vertices);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/boxplane.h"
+
 namespace {
 
 // A distance in double is off by far less than ROUNDING times the sum of
@@ -85,12 +87,5 @@ int FaceDisk::side(const Plane& plane, double threshold) const noexcept
     // from the centre, and within the rounding of its own terms.
     const double magnitude = std::fabs(a * centre_[0]) + std::fabs(b * centre_[1]) + std::fabs(c * centre_[2]) +
                              std::fabs(d) + (std::fabs(a) + std::fabs(b) + std::fabs(c)) * spread;
-    const double reach = offset + ROUNDING * magnitude;
-    if (!std::isfinite(centre) || !std::isfinite(reach))
-        return 0;
-    if (centre - reach > threshold)
-        return 1;
-    if (centre + reach < -threshold)
-        return -1;
-    return 0;
+    return math::sideBeyond(centre, offset + ROUNDING * magnitude, threshold);
 }

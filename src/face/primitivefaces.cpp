@@ -11,9 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
 #include "math/mathutil.h"
 #include "util/parallelwork.h"
 
@@ -246,8 +243,9 @@ void revolutionFaces(int faceid, FaceListImpl& list, double radius, double heigh
     if (static_cast<long>(segments) * rings >= PARALLEL_BAND_FACES && parallelWorkAllowed()) {
         // The bands are independent; joined in ring order they are the same list.
         std::vector<FaceListImpl> bands(static_cast<std::size_t>(rings));
-        tbb::this_task_arena::isolate([&] {
-            tbb::parallel_for(0, rings, [&](int i) { band(i, bands[static_cast<std::size_t>(i)]); });
+        forStretches(bands.size(), 0, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                band(static_cast<int>(i), bands[i]);
         });
         for (FaceListImpl& b : bands)
             list.takeAll(b);

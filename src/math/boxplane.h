@@ -39,6 +39,19 @@ inline void boxDistanceRange(const Bounds& b, const Plane& p, double& lowest, do
 // -1 when every point of the box is clearly behind the plane, +1 when every
 // point is clearly in front of it, 0 otherwise (also for an empty or a
 // non-finite box).
+// +1 or -1 when every value within reach of centre lies beyond the threshold
+// on that side, 0 otherwise (also when either is not finite).
+inline int sideBeyond(double centre, double reach, double threshold)
+{
+    if (!std::isfinite(centre) || !std::isfinite(reach))
+        return 0;
+    if (centre - reach > threshold)
+        return 1;
+    if (centre + reach < -threshold)
+        return -1;
+    return 0;
+}
+
 inline int clearSide(const Bounds& b, const Plane& p)
 {
     if (b.isEmpty())

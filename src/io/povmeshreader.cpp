@@ -16,6 +16,7 @@
 #include "output/polygonextraction.h"
 #include "preview/previewrenderer.h"
 #include "util/fileutil.h"
+#include "util/parallelwork.h"
 
 namespace {
 
@@ -45,6 +46,9 @@ bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions& options)
     const std::string outputName =
         options.outputPath.empty() ? outputNameBeside(input, format.extension()) : options.outputPath;
 
+    // The thread count holds for the whole run: the clean-up and the writing
+    // use the pool too.
+    const ThreadLimit threads(options.threads);
     std::optional<SceneConversion> conversion = convertScene(input, options);
     if (!conversion)
         return false;

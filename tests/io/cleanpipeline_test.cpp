@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <tbb/task_scheduler_observer.h>
 
 #include "io/meshio.h"
 #include "io/tempdir.h"
@@ -188,6 +191,35 @@ TEST(CleanPipeline, ManyChildrenGiveTheSameBytesOnAnyNumberOfThreads)
         EXPECT_FALSE(bytes[0].empty()) << stem;
         EXPECT_EQ(bytes[1], bytes[0]) << stem;
         EXPECT_EQ(bytes[2], bytes[0]) << stem;
+    }
+}
+
+// Counts the pool threads that join in while it observes.
+class WorkerCount : public tbb::task_scheduler_observer {
+public:
+    WorkerCount() { observe(true); }
+    ~WorkerCount() override { observe(false); }
+    void on_scheduler_entry(bool isWorker) override
+    {
+        if (isWorker)
+            ++entries;
+    }
+    std::atomic<int> entries{0};
+};
+
+// --threads 1 holds the whole run to one thread, the clean-up and the
+// writing too: under a limit on memory a pool thread that cannot start
+// ends the process.
+TEST(CleanPipeline, HeldToOneThreadNoPoolThreadJoins)
+{
+    TempDir dir;
+    dir.write("fine.pov", "intersection { box { <-0.71,-0.73,-0.77>, <0.79,0.74,0.72> } sphere { <0,0,0>, 1 128 } }\n");
+    for (const bool clean : {false, true}) {
+        WorkerCount workers;
+        Mesh mesh;
+        ASSERT_TRUE(convert(dir.file("fine.pov"), clean, mesh, 1));
+        EXPECT_FALSE(mesh.empty());
+        EXPECT_EQ(workers.entries.load(), 0) << (clean ? "clean" : "plain");
     }
 }
 

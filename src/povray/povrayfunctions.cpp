@@ -110,6 +110,10 @@ PovrayValue PovrayParser::querySolid(const PovrayToken& name)
             return PovrayValue::ofVector(f == "min_extent" ? std::vector<double>{0, 0, 0}
                                                            : std::vector<double>{1, 1, 1});
         }
+        // POV-Ray would find the shape's surface; a scene placing things
+        // where trace hits them then piles them up at the origin.
+        warn(name, f == "inside" ? "inside of an object that is not converted is taken as outside"
+                                 : "trace of an object that is not converted finds no surface");
         return f == "inside" ? PovrayValue::ofFloat(0.0) : PovrayValue::ofVector({0, 0, 0});
     }
     if (f == "inside")

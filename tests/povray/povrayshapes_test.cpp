@@ -213,6 +213,20 @@ TEST(PovrayShapes, ExtentsOfAShapeLeftOutAreAUnitBox)
               "1.0,1.0,1.0 2.0\n2.0,2.0,2.0");
 }
 
+// trace and inside cannot ask a shape left out; the answer is POV-Ray's
+// "no hit" and "outside", and each place that asks warns.
+TEST(PovrayShapes, TraceAndInsideOfAShapeLeftOutWarn)
+{
+    EXPECT_EQ(povraytest::messagesOf("#declare T = text { ttf \"timrom.ttf\" \"Hi\" 1, 0 }\n"
+                                     "#declare N = y;\n"
+                                     "#declare P = trace(T, <0,5,0>, -y, N);\n"
+                                     "#debug concat(vstr(3, P, \",\", 0, 1), \" \", vstr(3, N, \",\", 0, 1), \" \", "
+                                     "str(inside(T, <0.1,0.1,0.1>), 0, 0), \"\\n\")\n"),
+              "warning: test.pov:3:14: trace of an object that is not converted finds no surface\n"
+              "warning: test.pov:4:75: inside of an object that is not converted is taken as outside\n"
+              "0.0,0.0,0.0 0.0,0.0,0.0 0\n");
+}
+
 TEST(PovrayShapes, BadShapesGiveClearErrors)
 {
     const struct {

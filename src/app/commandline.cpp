@@ -12,6 +12,7 @@
 #include "app/quietstdout.h"
 #include "io/meshio.h"
 #include "util/debugswitches.h"
+#include "util/errortext.h"
 #include "util/objectcounts.h"
 #include "util/progressline.h"
 #include "util/stopwatch.h"
@@ -102,7 +103,7 @@ int runConversion(int argc, const char* const* argv, MeshIoOptions& options, std
         endProgress();
     } catch (const std::exception& e) {
         endProgress();
-        err << "file read error (" << name << ") : " << e.what() << std::endl;
+        err << "file read error (" << name << ") : " << errorText(e) << std::endl;
         result = false;
     } catch (...) {
         endProgress();

@@ -15,6 +15,7 @@
 #include "pov/povparser.h"
 #include "povray/povrayerror.h"
 #include "povray/povrayreader.h"
+#include "util/errortext.h"
 #include "util/fileutil.h"
 #include "util/parallelwork.h"
 
@@ -29,7 +30,7 @@ std::unique_ptr<CsgGroup> readPovScene(const std::string& name)
     try {
         group.reset(parseScene(text.c_str(), name));
     } catch (const std::exception& e) {
-        std::cerr << "exception occurred reading pov file : " << e.what() << std::endl;
+        std::cerr << "exception occurred reading pov file : " << errorText(e) << std::endl;
     }
     if (!group) {
         std::cerr << "invalid or unreadable pov file '" << name << "' (unable to parse)." << std::endl;
@@ -53,7 +54,7 @@ std::unique_ptr<CsgGroup> readScene(const std::string& path, const MeshIoOptions
         } catch (const PovrayError& e) {
             std::cerr << "error: " << e.what() << std::endl;
         } catch (const std::exception& e) {
-            std::cerr << "error: " << path << ": " << e.what() << std::endl;
+            std::cerr << "error: " << path << ": " << errorText(e) << std::endl;
         }
         return nullptr;
     }

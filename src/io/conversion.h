@@ -17,6 +17,7 @@
 #include "mesh/indexedmesh.h"
 #include "space/mergelog.h"
 #include "space/spacenode.h"
+#include "util/errortext.h"
 #include "util/formatstring.h"
 
 struct SceneConversion {
@@ -58,7 +59,7 @@ void withCsgReadErrors(Work&& work)
     try {
         work();
     } catch (const std::exception& e) {
-        throw std::runtime_error(formatString("CSG read error:\n%s", e.what()));
+        throw std::runtime_error(formatString("CSG read error:\n%s", errorText(e).c_str()));
     } catch (...) {
         throw std::runtime_error("CSG read error: no further information available.");
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 
 #include <cstdio>
 #include <cstdlib>
@@ -257,6 +259,36 @@ TEST(Facetforge, ALimitOnAddressSpaceShrinksThePoolInsteadOfEndingTheRun)
         runProgram(dir.path().string(), "facetforge", {"s.pov", "-o", "limited.obj"}, nullptr, std::size_t(600) << 20);
     ASSERT_EQ(limited.exitCode, 0) << limited.err;
     EXPECT_EQ(readAll(dir.file("limited.obj")), readAll(dir.file("free.obj")));
+#endif
+}
+
+// Running out of memory is said in words, in either front end, and leaves
+// no file behind.
+TEST(Facetforge, RunningOutOfMemorySaysSo)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+    TempDir dir;
+    // Ten million vectors in an array, and three fine spheres on one thread.
+    dir.write("array.pov", "#declare A = array[10000000];\n#declare I = 0;\n"
+                           "#while (I < 10000000) #declare A[I] = <I,I,I>; #declare I = I + 1; #end\n"
+                           "sphere { 0, 1 }\n");
+    dir.write("spheres.pov", "union { sphere { <0,0,0>, 1 400 } sphere { <0.5,0,0>, 1 400 } }\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--povray", "array.pov", "-o", "array.obj"}, "error: array.pov: out of memory\n"},
+        {{"spheres.pov", "-o", "spheres.obj", "--threads", "1"}, "CSG read error:\nout of memory\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runProgram(dir.path().string(), "facetforge", c.args, nullptr, std::size_t(400) << 20);
+        EXPECT_EQ(r.exitCode, 255) << c.args[0];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("bad_alloc"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file(c.args[c.args[0] == "--povray" ? 3 : 2]))) << c.args[0];
+    }
 #endif
 }
 

@@ -210,6 +210,8 @@ def main():
     args = parser.parse_args()
 
     binary = os.path.abspath(args.binary)
+    # Scenes run from their own folders: every path given them is absolute.
+    args.outdir = os.path.abspath(args.outdir)
     scenes_dir = os.path.join(args.outdir, "scenes")
     obj_dir = os.path.join(args.outdir, "obj")
     shutil.rmtree(scenes_dir, ignore_errors=True)

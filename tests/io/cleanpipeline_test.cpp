@@ -194,28 +194,36 @@ TEST(CleanPipeline, ManyChildrenGiveTheSameBytesOnAnyNumberOfThreads)
     }
 }
 
-// Counts the pool threads that join in while it observes.
+// Counts the pool threads that take part in work. It observes from its
+// first use to the end of the process.
 class WorkerCount : public tbb::task_scheduler_observer {
 public:
-    WorkerCount() { observe(true); }
-    ~WorkerCount() override { observe(false); }
+    static WorkerCount& get()
+    {
+        static WorkerCount* const count = new WorkerCount();
+        return *count;
+    }
     void on_scheduler_entry(bool isWorker) override
     {
         if (isWorker)
             ++entries;
     }
     std::atomic<int> entries{0};
+
+private:
+    WorkerCount() { observe(true); }
 };
 
 // --threads 1 holds the whole run to one thread, the clean-up and the
 // writing too: under a limit on memory a pool thread that cannot start
 // ends the process.
-TEST(CleanPipeline, HeldToOneThreadNoPoolThreadJoins)
+TEST(CleanPipeline, HeldToOneThreadNoPoolThreadTakesPart)
 {
     TempDir dir;
     dir.write("fine.pov", "intersection { box { <-0.71,-0.73,-0.77>, <0.79,0.74,0.72> } sphere { <0,0,0>, 1 128 } }\n");
     for (const bool clean : {false, true}) {
-        WorkerCount workers;
+        WorkerCount& workers = WorkerCount::get();
+        workers.entries = 0;
         Mesh mesh;
         ASSERT_TRUE(convert(dir.file("fine.pov"), clean, mesh, 1));
         EXPECT_FALSE(mesh.empty());

@@ -1,5 +1,6 @@
 // Default against clean conversion, per scene (unions of overlapping spheres
-// in rows, a box drilled along three axes, a box cut by a fine sphere): the
+// in rows, a box drilled along three axes, a box cut by a fine sphere, spheres
+// on a large plate): the
 // whole conversion from scene text to indexed mesh, with the triangles and
 // the edges used in one direction only (open edges) of each result.
 
@@ -57,9 +58,24 @@ std::string boxCutBySphere(int resolution)
     return text.str();
 }
 
+// A small model on a large plate: the clean-up's searches must not crowd
+// the model's many positions into the few cells of a grid sized by the plate.
+std::string spheresOnAPlate(int n)
+{
+    std::ostringstream text;
+    text << "union { box { <-1000,-1,-1000>, <1000,0.5,1000> }\n";
+    for (int i = 0; i < n; ++i)
+        text << "sphere { <" << 1.5 * (i % 4) << ", 0.2, " << 1.5 * (i / 4) << ">, 1 32 }\n";
+    text << "}\n";
+    return text.str();
+}
+
 std::string sceneFile(int kind, int size)
 {
-    const std::string text = kind == 0 ? unionOfSpheres(size) : (kind == 1 ? drilledBox(size) : boxCutBySphere(size));
+    const std::string text = kind == 0   ? unionOfSpheres(size)
+                             : kind == 1 ? drilledBox(size)
+                             : kind == 2 ? boxCutBySphere(size)
+                                         : spheresOnAPlate(size);
     std::ostringstream name;
     name << "ff_bench_clean_" << ::getpid() << "_" << kind << "_" << size << ".pov";
     const std::string path = (std::filesystem::temp_directory_path() / name.str()).string();
@@ -88,13 +104,14 @@ void convert(benchmark::State& state, bool clean)
 void BM_ConvertDefault(benchmark::State& state) { convert(state, false); }
 void BM_ConvertClean(benchmark::State& state) { convert(state, true); }
 
-// (kind: 0 union of spheres, 1 drilled box, 2 box cut by a sphere; size)
+// (kind: 0 union of spheres, 1 drilled box, 2 box cut by a sphere, 3 spheres
+// on a large plate; size)
 void scenes(benchmark::internal::Benchmark* b)
 {
-    b->Args({0, 4})->Args({0, 8})->Args({0, 16})->Args({1, 9})->Args({1, 27})->Args({2, 64})->Unit(benchmark::kMillisecond)->Iterations(1);
+    b->Args({0, 4})->Args({0, 8})->Args({0, 16})->Args({1, 9})->Args({1, 27})->Args({2, 64})->Args({3, 16})->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
 } // namespace
 
 BENCHMARK(BM_ConvertDefault)->Apply(scenes);
-BENCHMARK(BM_ConvertClean)->Apply(scenes);
+BENCHMARK(BM_ConvertClean)->Apply(scenes)->Args({3, 64});

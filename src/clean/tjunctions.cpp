@@ -1,8 +1,8 @@
 // T-junction removal. The tree cuts a face where another plane crosses it, so
 // one side of a crease may hold a vertex that the other side's longer edge
 // passes through. Edges that have a reversed twin are already matched; for
-// the others a uniform grid over the positions finds the positions within the
-// tolerance of the open segment, and they are inserted in order along it.
+// the others a uniform grid over the positions (cells about a typical edge
+// wide) finds the positions within the tolerance of the open segment, and they are inserted in order along it.
 
 #include "clean/tjunctions.h"
 
@@ -28,7 +28,10 @@ std::uint64_t edgeKey(std::int32_t a, std::int32_t b)
 
 class PositionGrid {
 public:
-    explicit PositionGrid(const std::vector<Vec3>& positions) : positions_(positions)
+    // Cells about as wide as a typical edge: one or two positions each,
+    // however the surface is spread (a small model on a large ground plate
+    // would otherwise crowd into a few cells of a grid sized by the whole).
+    PositionGrid(const std::vector<Vec3>& positions, double typicalEdge) : positions_(positions)
     {
         Vec3d lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
         for (const Vec3& p : positions) {
@@ -37,10 +40,8 @@ public:
         }
         origin_ = lo;
         const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, 1e-30});
-        // About one position per cell for a surface: the cells per side grow
-        // with the square root of the count.
-        const double perSide = std::clamp(std::sqrt(static_cast<double>(positions.size())), 1.0, 2048.0);
-        cell_ = extent / perSide;
+        // Cell keys hold 2^21 cells per side.
+        cell_ = std::max(typicalEdge, extent / 2e6);
         for (std::size_t i = 0; i < positions.size(); ++i)
             cells_[key(cellOf(positions[i].x, 0), cellOf(positions[i].y, 1), cellOf(positions[i].z, 2))]
                 .push_back(static_cast<std::int32_t>(i));
@@ -77,13 +78,19 @@ private:
     std::int64_t cellOf(double v, int axis) const
     {
         const double o = axis == 0 ? origin_.x : (axis == 1 ? origin_.y : origin_.z);
-        return static_cast<std::int64_t>(std::floor((v - o) / cell_));
+        // Clamped, so that a box far beyond the positions (or a NaN) still
+        // makes a cell number.
+        const double c = std::floor((v - o) / cell_);
+        return c >= -CELL_LIMIT && c <= CELL_LIMIT ? static_cast<std::int64_t>(c)
+                                                   : static_cast<std::int64_t>(c > 0 ? CELL_LIMIT : -CELL_LIMIT);
     }
     static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z)
     {
         return (static_cast<std::uint64_t>(x & 0x1fffff) << 42) | (static_cast<std::uint64_t>(y & 0x1fffff) << 21) |
                static_cast<std::uint64_t>(z & 0x1fffff);
     }
+
+    static constexpr double CELL_LIMIT = 1099511627776.0; // 2^40
 
     const std::vector<Vec3>& positions_;
     Vec3d origin_;
@@ -100,6 +107,30 @@ double onEdgeTolerance(const Vec3d& a, const Vec3d& b)
     return 8.0 * math::EPSILON * (scale + 1.0);
 }
 
+// The median length of the polygons' edges, from at most about 65,536 of
+// them taken at even steps; 0 without edges.
+double medianEdgeLength(const PlanarPolygons& polygons)
+{
+    const std::size_t corners = polygons.loops.size();
+    const std::size_t step = std::max<std::size_t>(1, corners / 65536);
+    std::vector<double> lengths;
+    lengths.reserve(corners / step + 1);
+    for (std::size_t i = 0; i < polygons.polygonCount(); ++i) {
+        const auto loop = polygons.polygon(i);
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            if ((polygons.starts[i] + k) % step != 0)
+                continue;
+            const Vec3d d = Vec3d(polygons.positions[loop[(k + 1) % loop.size()]]) - Vec3d(polygons.positions[loop[k]]);
+            lengths.push_back(std::sqrt(dot(d, d)));
+        }
+    }
+    if (lengths.empty())
+        return 0.0;
+    const auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+    std::nth_element(lengths.begin(), middle, lengths.end());
+    return *middle;
+}
+
 } // namespace
 
 std::size_t splitAtTJunctions(PlanarPolygons& polygons)
@@ -112,7 +143,7 @@ std::size_t splitAtTJunctions(PlanarPolygons& polygons)
             edges.insert(edgeKey(loop[k], loop[(k + 1) % loop.size()]));
     }
 
-    const PositionGrid grid(polygons.positions);
+    const PositionGrid grid(polygons.positions, medianEdgeLength(polygons));
     // Polygons are independent: they are done in blocks (on all cores when
     // many), each block's loops joined in polygon order.
     struct Block {

@@ -176,6 +176,8 @@ double ownSize(const CsgObject& object)
 // with the factors of a frame, at most 2^124 either way.
 constexpr int MAX_STEP = 100;
 constexpr int MAX_FACTOR_EXPONENT = 124;
+// A disc of 4096 segments takes a plane from a radius of about 46.
+constexpr int MAX_DISC_STEPS = 10;
 
 // Power-of-two exponent that takes a positive size into [1, 2), kept to
 // factors that are normal floats themselves.
@@ -242,9 +244,15 @@ public:
                 own = inSoundRange(std::ldexp(size, parentExponent)) ? parentExponent : exponentToUnit(size);
             // A long thin cylinder or cone sized by its length may get discs
             // too small to take a plane from; it is made at its radius then.
+            // A disc of many segments needs a larger radius still: the plane
+            // of a disc comes from its first three corners, which lie ever
+            // closer to a line.
             const double radius = thinRadius(object);
-            if (radius > 0 && !discBuilds(object, std::ldexp(radius, own)))
+            if (radius > 0 && !discBuilds(object, std::ldexp(radius, own))) {
                 own = exponentToUnit(radius);
+                for (int larger = 0; larger < MAX_DISC_STEPS && !discBuilds(object, std::ldexp(radius, own)); ++larger)
+                    ++own;
+            }
             // One that makes no faces anyway keeps its parameters as written,
             // which its warning shows.
             if (makesNoFaces(object, std::ldexp(1.0f, own)))

@@ -146,6 +146,30 @@ TEST(SceneScale, SmallSolidsInFineUnitsConvert)
     }
 }
 
+// A disc's plane comes from its first three corners; with hundreds of
+// segments they lie within the tolerance of a line at a unit radius, so such
+// cylinders and cones are made at a larger radius. The volume is the
+// polygon's, in or against a larger solid.
+TEST(SceneScale, CylindersAndConesOfManySegmentsConvert)
+{
+    const auto disc = [](double r, int n) { return 0.5 * n * r * r * std::sin(2 * M_PI / n); };
+    struct Case {
+        std::string scene;
+        double volume;
+    } cases[] = {
+        {"cylinder { <0,0,0>, <0,1,0>, 1 400 }", disc(1, 400)},
+        {"cylinder { <0,0,0>, <0,2,0>, 0.25 1024 }", 2 * disc(0.25, 1024)},
+        {"cone { <0,0,0>, 1, <0,3,0>, 0 600 }", disc(1, 600)},
+        {"difference { box { <-2,-1,-2>, <2,3,2> } cylinder { <0,-2,0>, <0,4,0>, 1 500 } }",
+         16 * 4 - 4 * disc(1, 500)},
+    };
+    for (const auto& c : cases) {
+        const auto mesh = convertScene(c.scene);
+        EXPECT_NEAR(windingnumber::volume(mesh) / c.volume, 1.0, 1e-4) << c.scene;
+        EXPECT_LT(closedmesh::uncoveredFraction(mesh), 1e-6) << c.scene;
+    }
+}
+
 TEST(SceneScale, HugeSolidsWithinSinglePrecisionConvert)
 {
     struct Case {

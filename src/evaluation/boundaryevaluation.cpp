@@ -14,6 +14,7 @@
 // together in scene order, so it is the same for any number of threads.
 #include "evaluation/boundaryevaluation.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,7 @@
 #include "space/boundaryextraction.h"
 #include "space/deepstack.h"
 #include "util/assertion.h"
+#include "util/parallelwork.h"
 #include "util/stopwatch.h"
 
 namespace {
@@ -38,6 +40,33 @@ struct Part {
     bool complemented = false; // a subtracted part: its solid's complement counts
 };
 
+// A part of this many faces or more sorts a list in stretches, one face or a
+// 64th of the list each, on all cores: a box's few faces going down a fine
+// sphere's chain are otherwise one long walk. The stretches are fixed by the
+// list alone and joined in order, so the pieces are the same for any number
+// of threads.
+constexpr std::size_t HEAVY_PART_FACES = 4096;
+constexpr std::size_t STRETCHES = 64;
+
+void sortInStretches(const Part& part, const FaceListImpl& faces, int look, FaceListImpl& in, FaceListImpl& out)
+{
+    const std::size_t n = faces.size();
+    const std::size_t count = std::min(n, STRETCHES);
+    std::vector<FaceListImpl> ins(count), outs(count);
+    forStretches(count, 2, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            FaceListImpl stretch;
+            for (std::size_t i = k * n / count; i < (k + 1) * n / count; ++i)
+                stretch.add(faces[i]);
+            part.solid->sort(stretch, look, ins[k], outs[k]);
+        }
+    });
+    for (std::size_t k = 0; k < count; ++k) {
+        in.takeAll(ins[k]);
+        out.takeAll(outs[k]);
+    }
+}
+
 // The pieces of faces (whose box is given) inside (or outside) the part,
 // judged on the look side. A list clear of the part's box is kept or dropped
 // whole; otherwise the box is brought up to date.
@@ -47,7 +76,10 @@ FaceListImpl kept(const Part& part, FaceListImpl faces, Bounds& box, int look, b
         return ((s < 0) != part.complemented) == inside ? std::move(faces) : FaceListImpl();
     FaceListImpl in;
     FaceListImpl out;
-    part.solid->sort(faces, box, look, in, out);
+    if (faces.size() >= 2 && part.faces->size() >= HEAVY_PART_FACES)
+        sortInStretches(part, faces, look, in, out);
+    else
+        part.solid->sort(faces, box, look, in, out);
     FaceListImpl& result = inside != part.complemented ? in : out;
     box = result.bounds();
     return std::move(result);

@@ -193,7 +193,8 @@ private:
             if (type == CsgObject::CSG_DIFFERENCE)
                 for (std::size_t i = 1; i < parts.size(); ++i)
                     parts[i].complemented = true;
-            // Each part's faces are sorted as one list. The clean-up depends
+            // Each part's faces are sorted as one list, but against a part of
+            // thousands of faces (see sortInStretches). The clean-up depends
             // on the order of its input, and stretches sorted apart moved a
             // random scene's volume by 1.6e-5 against the default solid's.
             std::vector<FaceListImpl> surfaces(parts.size());

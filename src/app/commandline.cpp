@@ -14,6 +14,7 @@
 #include "util/debugswitches.h"
 #include "util/errortext.h"
 #include "util/objectcounts.h"
+#include "util/parallelwork.h"
 #include "util/progressline.h"
 #include "util/stopwatch.h"
 #include "util/textutil.h"
@@ -92,6 +93,7 @@ int runConversion(int argc, const char* const* argv, MeshIoOptions& options, std
     // thread it is always the same. An explicit --threads still counts.
     if (debugReport && options.threads == 0)
         options.threads = 1;
+    limitThreadsForProcess(options.threads);
     bool result = false;
     // The progress line goes before any message takes its place.
     const auto endProgress = [&] {

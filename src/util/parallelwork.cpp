@@ -59,6 +59,16 @@ bool parallelWorkAllowed()
     return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) > 1;
 }
 
+void limitThreadsForProcess(int threads)
+{
+    if (threads <= 0)
+        return;
+    // Never destroyed: the limit must outlast the process's last work.
+    static tbb::global_control* const limit =
+        new tbb::global_control(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads));
+    (void)limit;
+}
+
 ThreadLimit::ThreadLimit(int threads)
 {
     if (threads > 0)

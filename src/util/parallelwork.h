@@ -35,6 +35,11 @@ void forStretches(std::size_t count, std::size_t atLeast, Work&& work)
 // can go deep there: 512 MiB, less under a limit on address space.
 std::size_t poolStackBytes();
 
+// Holds the rest of the process to a number of threads; 0 leaves all cores.
+// For a process that converts one scene: lifting a limit after the work lets
+// the pool start the threads it was refused, when memory may be short.
+void limitThreadsForProcess(int threads);
+
 // Holds the run to a number of threads while it lives; 0 leaves all cores.
 class ThreadLimit {
 public:

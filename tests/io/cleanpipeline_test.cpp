@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -216,19 +217,30 @@ private:
 
 // --threads 1 holds the whole run to one thread, the clean-up and the
 // writing too: under a limit on memory a pool thread that cannot start
-// ends the process.
-TEST(CleanPipeline, HeldToOneThreadNoPoolThreadTakesPart)
+// ends the process. Checked in a fresh process, where no earlier test has
+// woken the pool.
+TEST(CleanPipelineDeathTest, HeldToOneThreadNoPoolThreadTakesPart)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     dir.write("fine.pov", "intersection { box { <-0.71,-0.73,-0.77>, <0.79,0.74,0.72> } sphere { <0,0,0>, 1 128 } }\n");
-    for (const bool clean : {false, true}) {
-        WorkerCount& workers = WorkerCount::get();
-        workers.entries = 0;
-        Mesh mesh;
-        ASSERT_TRUE(convert(dir.file("fine.pov"), clean, mesh, 1));
-        EXPECT_FALSE(mesh.empty());
-        EXPECT_EQ(workers.entries.load(), 0) << (clean ? "clean" : "plain");
-    }
+    EXPECT_EXIT(
+        {
+            int code = 0;
+            for (const bool clean : {false, true}) {
+                WorkerCount& workers = WorkerCount::get();
+                workers.entries = 0;
+                Mesh mesh;
+                if (!convert(dir.file("fine.pov"), clean, mesh, 1) || mesh.empty())
+                    code = 2;
+                else if (workers.entries.load() != 0)
+                    code = clean ? 4 : 3;
+                if (code != 0)
+                    break;
+            }
+            std::exit(code);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(CleanPipeline, AnEmptyResultGivesAnEmptyMesh)

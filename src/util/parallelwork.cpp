@@ -63,10 +63,12 @@ void limitThreadsForProcess(int threads)
 {
     if (threads <= 0)
         return;
-    // Never destroyed: the limit must outlast the process's last work.
-    static tbb::global_control* const limit =
-        new tbb::global_control(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads));
-    (void)limit;
+    // Never destroyed: the limit must outlast the process's last work. The
+    // pointer is kept (volatile, so that it is stored) where the leak
+    // checker sees it.
+    static tbb::global_control* volatile limit = nullptr;
+    if (limit == nullptr)
+        limit = new tbb::global_control(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads));
 }
 
 ThreadLimit::ThreadLimit(int threads)

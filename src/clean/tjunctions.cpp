@@ -2,7 +2,8 @@
 // one side of a crease may hold a vertex that the other side's longer edge
 // passes through. Edges that have a reversed twin are already matched; for
 // the others a uniform grid over the positions (cells about a typical edge
-// wide) finds the positions within the tolerance of the open segment, and they are inserted in order along it.
+// wide) finds the positions within the tolerance of the open segment, and
+// they are inserted in order along it.
 
 #include "clean/tjunctions.h"
 

@@ -35,6 +35,7 @@
 #include "csg/csgsphere.h"
 #include "face/primitivefaces.h"
 #include "math/mathutil.h"
+#include "util/formatstring.h"
 
 namespace {
 
@@ -176,8 +177,6 @@ double ownSize(const CsgObject& object)
 // with the factors of a frame, at most 2^124 either way.
 constexpr int MAX_STEP = 100;
 constexpr int MAX_FACTOR_EXPONENT = 124;
-// A disc of 4096 segments takes a plane from a radius of about 46.
-constexpr int MAX_DISC_STEPS = 10;
 
 // Power-of-two exponent that takes a positive size into [1, 2), kept to
 // factors that are normal floats themselves.
@@ -244,19 +243,19 @@ public:
                 own = inSoundRange(std::ldexp(size, parentExponent)) ? parentExponent : exponentToUnit(size);
             // A long thin cylinder or cone sized by its length may get discs
             // too small to take a plane from; it is made at its radius then.
-            // A disc of many segments needs a larger radius still: the plane
-            // of a disc comes from its first three corners, which lie ever
-            // closer to a line.
+            // A disc of many segments cannot be made even so: its plane comes
+            // from its first three corners, which lie ever closer to a line.
+            // (Made at a larger radius it builds, but its thin faces then
+            // mislead the merges.) That is said before any work.
             const double radius = thinRadius(object);
-            if (radius > 0 && !discBuilds(object, std::ldexp(radius, own))) {
+            if (radius > 0 && !discBuilds(object, std::ldexp(radius, own)))
                 own = exponentToUnit(radius);
-                for (int larger = 0; larger < MAX_DISC_STEPS && !discBuilds(object, std::ldexp(radius, own)); ++larger)
-                    ++own;
-            }
             // One that makes no faces anyway keeps its parameters as written,
             // which its warning shows.
             if (makesNoFaces(object, std::ldexp(1.0f, own)))
                 return;
+            if (radius > 0 && !discBuilds(object, std::ldexp(radius, own)))
+                refuseFineDiscs(object, radius, std::ldexp(radius, own));
             if (own != 0)
                 scaleParameters(object, std::ldexp(1.0f, own));
         }
@@ -327,6 +326,21 @@ private:
             return a == 0 ? b : b == 0 ? a : std::min(a, b);
         }
         return 0;
+    }
+
+    // Throws "cannot create cylinder; segment count N is too fine for its
+    // radius R (at most M)." with the largest count whose disc builds.
+    [[noreturn]] static void refuseFineDiscs(const CsgObject& object, double radius, double madeAt)
+    {
+        const auto* c = dynamic_cast<const CsgCylinder*>(&object);
+        const int segments = c ? c->segments : dynamic_cast<const CsgCone&>(object).segments;
+        int lo = 3, hi = segments; // discTakesAPlane(madeAt, lo) holds, (madeAt, hi) does not
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            (discTakesAPlane(madeAt, mid) ? lo : hi) = mid;
+        }
+        throw std::runtime_error(formatString("cannot create %s; segment count %d is too fine for its radius %g (at most %d).",
+                                              c ? "cylinder" : "cone", segments, radius, lo));
     }
 
     // Whether a disc of the object's segments at this radius takes a plane

@@ -147,27 +147,25 @@ TEST(SceneScale, SmallSolidsInFineUnitsConvert)
 }
 
 // A disc's plane comes from its first three corners; with hundreds of
-// segments they lie within the tolerance of a line at a unit radius, so such
-// cylinders and cones are made at a larger radius. The volume is the
-// polygon's, in or against a larger solid.
-TEST(SceneScale, CylindersAndConesOfManySegmentsConvert)
+// segments they lie within the tolerance of a line at a unit radius. Such a
+// cylinder or cone is refused before any work, with the count that would do.
+TEST(SceneScale, CylindersAndConesOfTooManySegmentsAreRefusedClearly)
 {
-    const auto disc = [](double r, int n) { return 0.5 * n * r * r * std::sin(2 * M_PI / n); };
-    struct Case {
-        std::string scene;
-        double volume;
+    const struct {
+        const char* scene;
+        const char* message;
     } cases[] = {
-        {"cylinder { <0,0,0>, <0,1,0>, 1 400 }", disc(1, 400)},
-        {"cylinder { <0,0,0>, <0,2,0>, 0.25 1024 }", 2 * disc(0.25, 1024)},
-        {"cone { <0,0,0>, 1, <0,3,0>, 0 600 }", disc(1, 600)},
-        {"difference { box { <-2,-1,-2>, <2,3,2> } cylinder { <0,-2,0>, <0,4,0>, 1 500 } }",
-         16 * 4 - 4 * disc(1, 500)},
+        {"cylinder { <0,0,0>, <0,1,0>, 1 400 }",
+         "cannot create cylinder; segment count 400 is too fine for its radius 1 (at most 319)."},
+        {"difference { box { <-2,-1,-2>, <2,3,2> } cone { <0,-2,0>, 0.25, <0,4,0>, 0 4096 } }",
+         "cannot create cone; segment count 4096 is too fine for its radius 0.25 (at most 319)."},
     };
-    for (const auto& c : cases) {
-        const auto mesh = convertScene(c.scene);
-        EXPECT_NEAR(windingnumber::volume(mesh) / c.volume, 1.0, 1e-4) << c.scene;
-        EXPECT_LT(closedmesh::uncoveredFraction(mesh), 1e-6) << c.scene;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(c.scene), c.message) << c.scene;
+    // Just below the count named, it builds.
+    const auto mesh = convertScene("cylinder { <0,0,0>, <0,1,0>, 1 319 }");
+    EXPECT_NEAR(windingnumber::volume(mesh), 0.5 * 319 * std::sin(2 * M_PI / 319), 1e-5);
+    EXPECT_LT(closedmesh::uncoveredFraction(mesh), 1e-6);
 }
 
 TEST(SceneScale, HugeSolidsWithinSinglePrecisionConvert)

@@ -243,10 +243,6 @@ public:
                 own = inSoundRange(std::ldexp(size, parentExponent)) ? parentExponent : exponentToUnit(size);
             // A long thin cylinder or cone sized by its length may get discs
             // too small to take a plane from; it is made at its radius then.
-            // A disc of many segments cannot be made even so: its plane comes
-            // from its first three corners, which lie ever closer to a line.
-            // (Made at a larger radius it builds, but its thin faces then
-            // mislead the merges.) That is said before any work.
             const double radius = thinRadius(object);
             if (radius > 0 && !discBuilds(object, std::ldexp(radius, own)))
                 own = exponentToUnit(radius);
@@ -254,6 +250,10 @@ public:
             // which its warning shows.
             if (makesNoFaces(object, std::ldexp(1.0f, own)))
                 return;
+            // A disc of many segments cannot be made even so: its plane comes
+            // from its first three corners, which lie ever closer to a line.
+            // (Made at a larger radius it builds, but its thin faces then
+            // mislead the merges.) That is said before any work.
             if (radius > 0 && !discBuilds(object, std::ldexp(radius, own)))
                 refuseFineDiscs(object, radius, std::ldexp(radius, own));
             if (own != 0)
@@ -332,23 +332,29 @@ private:
     // radius R (at most M)." with the largest count whose disc builds.
     [[noreturn]] static void refuseFineDiscs(const CsgObject& object, double radius, double madeAt)
     {
-        const auto* c = dynamic_cast<const CsgCylinder*>(&object);
-        const int segments = c ? c->segments : dynamic_cast<const CsgCone&>(object).segments;
+        const int segments = discSegments(object);
         int lo = 3, hi = segments; // discTakesAPlane(madeAt, lo) holds, (madeAt, hi) does not
         while (hi - lo > 1) {
             const int mid = lo + (hi - lo) / 2;
             (discTakesAPlane(madeAt, mid) ? lo : hi) = mid;
         }
         throw std::runtime_error(formatString("cannot create %s; segment count %d is too fine for its radius %g (at most %d).",
-                                              c ? "cylinder" : "cone", segments, radius, lo));
+                                              dynamic_cast<const CsgCylinder*>(&object) ? "cylinder" : "cone",
+                                              segments, radius, lo));
+    }
+
+    // The segment count of a cylinder's or cone's discs.
+    static int discSegments(const CsgObject& object)
+    {
+        const auto* c = dynamic_cast<const CsgCylinder*>(&object);
+        return c ? c->segments : dynamic_cast<const CsgCone&>(object).segments;
     }
 
     // Whether a disc of the object's segments at this radius takes a plane
     // from its corners, as the build would make it.
     static bool discBuilds(const CsgObject& object, double radius)
     {
-        const auto* c = dynamic_cast<const CsgCylinder*>(&object);
-        return discTakesAPlane(radius, c ? c->segments : dynamic_cast<const CsgCone&>(object).segments);
+        return discTakesAPlane(radius, discSegments(object));
     }
 
     // Whether, at the parent's scale, a face of the polyhedron would be too

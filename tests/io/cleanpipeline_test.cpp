@@ -18,6 +18,7 @@
 #include "mesh/meshmeasures.h"
 #include "support/edgecheckreport.h"
 #include "support/objfile.h"
+#include "util/progress.h"
 
 namespace {
 
@@ -195,8 +196,8 @@ TEST(CleanPipeline, ManyChildrenGiveTheSameBytesOnAnyNumberOfThreads)
     }
 }
 
-// Counts the pool threads that take part in work. It observes from its
-// first use to the end of the process.
+// Counts the pool threads that take part in work while counting is on. It
+// observes from its first use to the end of the process.
 class WorkerCount : public tbb::task_scheduler_observer {
 public:
     static WorkerCount& get()
@@ -206,41 +207,52 @@ public:
     }
     void on_scheduler_entry(bool isWorker) override
     {
-        if (isWorker)
+        if (isWorker && counting)
             ++entries;
     }
+    std::atomic<bool> counting{false};
     std::atomic<int> entries{0};
 
 private:
     WorkerCount() { observe(true); }
 };
 
+// Told when the run's work is over, before its thread limit ends: pool
+// threads woken when a limit ends find nothing to do, and are not counted.
+class EndOfWork : public Progress {
+public:
+    void report(const char*, std::size_t, std::size_t) override {}
+    void finish() override { WorkerCount::get().counting = false; }
+};
+
 // --threads 1 holds the whole run to one thread, the clean-up and the
 // writing too: under a limit on memory a pool thread that cannot start
-// ends the process. Checked in a fresh process, where no earlier test has
-// woken the pool.
+// ends the process. Each mode runs in a fresh process, where no earlier run
+// has woken the pool.
 TEST(CleanPipelineDeathTest, HeldToOneThreadNoPoolThreadTakesPart)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     dir.write("fine.pov", "intersection { box { <-0.71,-0.73,-0.77>, <0.79,0.74,0.72> } sphere { <0,0,0>, 1 128 } }\n");
-    EXPECT_EXIT(
-        {
-            int code = 0;
-            for (const bool clean : {false, true}) {
+    for (const bool clean : {false, true}) {
+        EXPECT_EXIT(
+            {
                 WorkerCount& workers = WorkerCount::get();
-                workers.entries = 0;
+                EndOfWork end;
+                MeshIoOptions options;
+                options.clean = clean;
+                options.threads = 1;
+                options.progressSink = &end;
+                workers.counting = true;
+                testing::internal::CaptureStdout();
                 Mesh mesh;
-                if (!convert(dir.file("fine.pov"), clean, mesh, 1) || mesh.empty())
-                    code = 2;
-                else if (workers.entries.load() != 0)
-                    code = clean ? 4 : 3;
-                if (code != 0)
-                    break;
-            }
-            std::exit(code);
-        },
-        testing::ExitedWithCode(0), "");
+                const bool ok = readMeshFile(dir.file("fine.pov").c_str(), mesh, options);
+                testing::internal::GetCapturedStdout();
+                std::exit(!ok || mesh.empty() ? 2 : workers.entries.load() != 0 ? 3 : 0);
+            },
+            testing::ExitedWithCode(0), "")
+            << (clean ? "clean" : "plain");
+    }
 }
 
 TEST(CleanPipeline, AnEmptyResultGivesAnEmptyMesh)

@@ -216,11 +216,16 @@ IndexedMesh buildCleanMesh(const SpaceNodePtr& tree)
     return buildCleanMesh(collectBoundaryFaces(tree));
 }
 
-IndexedMesh buildCleanMesh(const FaceList& boundary)
+IndexedMesh buildCleanMesh(const FaceList& boundary, int frameExponent)
 {
     if (!boundary)
         return IndexedMesh();
-    return toIndexedMesh(cleanFaces(*boundary));
+    IndexedMesh mesh = toIndexedMesh(cleanFaces(*boundary));
+    if (frameExponent != 0)
+        for (auto& p : mesh.positions)
+            for (float& c : p)
+                c = std::ldexp(c, -frameExponent);
+    return mesh;
 }
 
 FaceList toFaceList(const CleanSurface& surface)

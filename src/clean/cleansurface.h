@@ -46,8 +46,10 @@ IndexedMesh toIndexedMesh(const CleanSurface& surface);
 // The clean surface of a finished tree's boundary as an indexed mesh; empty
 // for a null tree or a leaf.
 IndexedMesh buildCleanMesh(const SpaceNodePtr& tree);
-// The same for a boundary found without a tree; empty for a null list.
-IndexedMesh buildCleanMesh(const FaceList& boundary);
+// The same for a boundary found without a tree; empty for a null list. A
+// boundary found at 2^frameExponent times the scene's unit is cleaned there,
+// where the tolerances are sound, and its positions brought back (exactly).
+IndexedMesh buildCleanMesh(const FaceList& boundary, int frameExponent = 0);
 
 // The surface as faces (one triangle each, on its region's plane), ready to
 // build a tree from.

@@ -218,6 +218,17 @@ public:
     // The exponent of the scene's own frame, from the extent of its objects.
     int sceneExponent(const CsgGroup& scene) { return frameExponent(childExtent(scene), 0); }
 
+    // As apply(scene, 0), but the scene's result stays in the scene's frame:
+    // returns its exponent.
+    int applyInFrame(CsgGroup& scene)
+    {
+        const int own = frameExponent(childExtent(scene), 0);
+        for (auto& child : scene.objects)
+            applyToChild(scene, child, own);
+        scaleTranslations(scene, std::ldexp(1.0f, own));
+        return own;
+    }
+
     void apply(CsgObject& object, int parentExponent)
     {
         int own = parentExponent;
@@ -459,6 +470,12 @@ void rescaleScene(CsgGroup& scene)
     BoxWalk boxes;
     if (measure(scene, boxes))
         ScaleWalk(boxes).apply(scene, 0);
+}
+
+int rescaleSceneInItsFrame(CsgGroup& scene)
+{
+    BoxWalk boxes;
+    return measure(scene, boxes) ? ScaleWalk(boxes).applyInFrame(scene) : 0;
 }
 
 SpaceNodePtr buildScene(CsgGroup& scene, const BuildRun& run)

@@ -37,3 +37,8 @@ SpaceNodePtr buildScene(CsgGroup& scene, const BuildRun& run);
 // The rescaling buildScene does before it builds, for a caller that builds
 // the scene another way. Once per scene.
 void rescaleScene(CsgGroup& scene);
+
+// rescaleScene for a caller that takes the result on from the scene's own
+// frame, where the tolerance is sound, and brings it back itself: the scene's
+// result stays 2^exponent times its unit. Returns the exponent.
+int rescaleSceneInItsFrame(CsgGroup& scene);

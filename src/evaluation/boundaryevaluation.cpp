@@ -23,6 +23,7 @@
 
 #include "csg/balancedmerge.h"
 #include "csg/csgref.h"
+#include "csg/csgscene.h"
 #include "csg/csgtime.h"
 #include "evaluation/solidexpression.h"
 #include "space/boundaryextraction.h"
@@ -244,4 +245,12 @@ FaceList evaluateBoundary(CsgGroup& scene, const BuildRun& run)
     if (!part)
         return FaceList();
     return part->faces;
+}
+
+SceneBoundary evaluateSceneBoundary(CsgGroup& scene, const BuildRun& run)
+{
+    SceneBoundary boundary;
+    boundary.exponent = rescaleSceneInItsFrame(scene);
+    boundary.faces = evaluateBoundary(scene, run.withBalancedMerges(true).withSolidOnly(true));
+    return boundary;
 }

@@ -10,3 +10,13 @@
 // other parts' trees decide. Null when the scene holds no geometry. The scene
 // must already be at the scale it is built at (see buildScene).
 FaceList evaluateBoundary(CsgGroup& scene, const BuildRun& run);
+
+// A whole parsed scene's boundary as the clean mode finds it: the scene is put
+// in its frames (rescaleSceneInItsFrame, once per scene) and evaluated with
+// balanced merges where only the solid counts. The faces lie at
+// 2^exponent times the scene's unit.
+struct SceneBoundary {
+    FaceList faces;
+    int exponent = 0;
+};
+SceneBoundary evaluateSceneBoundary(CsgGroup& scene, const BuildRun& run);

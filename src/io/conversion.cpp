@@ -76,8 +76,7 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
         BuildRun run(&conversion->times, *conversion->log);
         run.setProgress(&progress);
         if (options.clean) {
-            rescaleScene(*conversion->scene);
-            conversion->boundary = evaluateBoundary(*conversion->scene, run.withBalancedMerges(true).withSolidOnly(true));
+            conversion->boundary = evaluateSceneBoundary(*conversion->scene, run);
         } else {
             conversion->tree = buildScene(*conversion->scene, run);
         }
@@ -89,5 +88,5 @@ IndexedMesh conversionMesh(const SceneConversion& conversion, bool clean)
 {
     if (!clean)
         return buildIndexedMesh(conversion.tree);
-    return buildCleanMesh(conversion.boundary);
+    return buildCleanMesh(conversion.boundary.faces, conversion.boundary.exponent);
 }

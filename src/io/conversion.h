@@ -12,6 +12,7 @@
 #include "csg/buildrun.h"
 #include "csg/csggroup.h"
 #include "csg/csgtime.h"
+#include "evaluation/boundaryevaluation.h"
 #include "face/facelist.h"
 #include "io/meshiooptions.h"
 #include "mesh/indexedmesh.h"
@@ -25,7 +26,7 @@ struct SceneConversion {
     std::unique_ptr<CsgGroup> scene;
     SpaceNodePtr tree;  // null when the scene holds no geometry
     // The clean mode's surface instead of a tree (null without geometry).
-    FaceList boundary;
+    SceneBoundary boundary;
     CsgTime times;
     // The log numbering and the once-per-run warnings belong to this
     // conversion; a process converts one scene, so they start afresh.

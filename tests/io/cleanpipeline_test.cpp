@@ -18,6 +18,7 @@
 #include "mesh/meshmeasures.h"
 #include "support/edgecheckreport.h"
 #include "support/objfile.h"
+#include "util/formatstring.h"
 #include "util/progress.h"
 
 namespace {
@@ -154,6 +155,53 @@ TEST(CleanPipeline, ScenesComeOutClosedWithTheDefaultSolid)
         const std::string stem = "scene" + std::to_string(n++);
         dir.write(stem + ".pov", c.scene);
         expectSameSolid(dir, stem, c.name);
+    }
+}
+
+// The clean-up works in the frame the scene's merges are made in, so a scene
+// written 2^k times smaller or larger comes out as the same mesh, 2^k times
+// smaller or larger. Cleaned in its own unit, a tiny scene's fine faces fell
+// within the welding tolerance (edges used four times), and a huge one's
+// rounding outgrew it.
+TEST(CleanPipeline, ASceneScaledByAPowerOfTwoGivesTheMeshScaledExactly)
+{
+    // Reaching 4.6 from the origin: the frame [4, 8) that scaled scenes are
+    // worked in, so every version below is worked on exactly as this one.
+    const struct {
+        float x, y, z, r;
+        int resolution;
+    } spheres[] = {{-1.024f, 0.9216f, 0.512f, 3.6864f, 48},
+                   {-1.5872f, -0.7168f, 1.536f, 1.6896f, 32},
+                   {-1.8432f, -1.2288f, 1.3824f, 1.8432f, 48}};
+    const auto scene = [&](int k) {
+        const auto number = [k](float v) { return formatString("%.17g", std::ldexp(static_cast<double>(v), k)); };
+        std::string text = "merge {\n";
+        for (const auto& s : spheres)
+            text += "sphere { <" + number(s.x) + ", " + number(s.y) + ", " + number(s.z) + ">, " + number(s.r) + " " +
+                    std::to_string(s.resolution) + " }\n";
+        return text + "}\n";
+    };
+    TempDir dir;
+    dir.write("unit.pov", scene(0));
+    Mesh unit;
+    ASSERT_TRUE(convert(dir.file("unit.pov"), true, unit));
+    ASSERT_GT(unit.size(), 1000u);
+    const MeshEdgeCheck edges = checkEdges(indexedObj(geometrycheck::readObj(dir.file("unit.obj"))));
+    EXPECT_TRUE(edges.closedManifold()) << edges;
+    for (const int k : {-10, 6}) {
+        const std::string stem = "scaled" + std::to_string(k + 100);
+        dir.write(stem + ".pov", scene(k));
+        Mesh scaled;
+        ASSERT_TRUE(convert(dir.file(stem + ".pov"), true, scaled)) << k;
+        ASSERT_EQ(scaled.size(), unit.size()) << k;
+        std::size_t differing = 0;
+        const auto differs = [k](const Vertex& a, const Vertex& b) {
+            return b.x != std::ldexp(a.x, k) || b.y != std::ldexp(a.y, k) || b.z != std::ldexp(a.z, k);
+        };
+        for (std::size_t t = 0; t < unit.size(); ++t)
+            differing += differs(unit[t].a, scaled[t].a) + differs(unit[t].b, scaled[t].b) +
+                         differs(unit[t].c, scaled[t].c);
+        EXPECT_EQ(differing, 0u) << k;
     }
 }
 

@@ -36,8 +36,8 @@ IndexedMesh convert(const std::string& text, bool clean)
     CsgTime times;
     if (!clean)
         return buildIndexedMesh(buildScene(*scene, BuildRun(&times)));
-    rescaleScene(*scene);
-    return buildCleanMesh(evaluateBoundary(*scene, BuildRun(&times).withBalancedMerges(true)));
+    const SceneBoundary boundary = evaluateSceneBoundary(*scene, BuildRun(&times));
+    return buildCleanMesh(boundary.faces, boundary.exponent);
 }
 
 int sceneCount()

@@ -77,8 +77,8 @@ inline void convert(CsgGroup& scene, bool clean = false)
         CsgTime times;
         IndexedMesh mesh;
         if (clean) {
-            rescaleScene(scene);
-            mesh = buildCleanMesh(evaluateBoundary(scene, BuildRun(&times).withBalancedMerges(true)));
+            const SceneBoundary boundary = evaluateSceneBoundary(scene, BuildRun(&times));
+            mesh = buildCleanMesh(boundary.faces, boundary.exponent);
         } else {
             mesh = buildIndexedMesh(buildScene(scene, BuildRun(&times)));
         }

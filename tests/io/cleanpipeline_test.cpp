@@ -145,6 +145,10 @@ TEST(CleanPipeline, ScenesComeOutClosedWithTheDefaultSolid)
         {"two small spheres crossing near an edge",
          "union { sphere { <0.125, -0.03120817534494945, -0.75>, 0.125 16 } "
          "sphere { <0.25, -0.12090238603693956, -0.75>, 0.125 16 } }"},
+        // Fine solids get chains of their planes in a scattered order.
+        {"fine solids turned and mirrored",
+         "difference { sphere { <0.1,0,0>, 1.3 24 scale <-1,0.8,1.1> rotate <20,30,40> translate <0.2,0.1,0> } "
+         "sphere { <0.9,0.4,0.2>, 0.7 24 } cylinder { <-2,0,0>, <2,0,0>, 0.3 64 } }"},
         {"four more spheres with a sliver crack",
          "union { sphere { <0.4542,-0.1399,-0.0715>, 0.624 16 } sphere { <0.3525,-0.0939,-0.9792>, 0.641 16 } "
          "sphere { <-0.5415,-0.181,0.0018>, 0.989 16 } sphere { <0.8568,-0.6916,-0.6236>, 0.853 16 } }"},

@@ -249,8 +249,15 @@ FaceList evaluateBoundary(CsgGroup& scene, const BuildRun& run)
 
 SceneBoundary evaluateSceneBoundary(CsgGroup& scene, const BuildRun& run)
 {
+    // A tiny scene is cleaned in its frame: in its own unit the clean-up's
+    // tolerances, absolute there, swallow its faces. A large one is cleaned
+    // in its own unit, where they are relative anyway; in its frame, parts
+    // far smaller than the whole (beside a far part) would fall below them.
     SceneBoundary boundary;
-    boundary.exponent = rescaleSceneInItsFrame(scene);
+    if (sceneScaleExponent(scene) > 0)
+        boundary.exponent = rescaleSceneInItsFrame(scene);
+    else
+        rescaleScene(scene);
     boundary.faces = evaluateBoundary(scene, run.withBalancedMerges(true).withSolidOnly(true));
     return boundary;
 }

@@ -12,9 +12,9 @@
 FaceList evaluateBoundary(CsgGroup& scene, const BuildRun& run);
 
 // A whole parsed scene's boundary as the clean mode finds it: the scene is put
-// in its frames (rescaleSceneInItsFrame, once per scene) and evaluated with
-// balanced merges where only the solid counts. The faces lie at
-// 2^exponent times the scene's unit.
+// in its frames (once per scene) and evaluated with balanced merges where only
+// the solid counts. The faces lie at 2^exponent times the scene's unit: in the
+// scene's frame for a tiny scene, else in its unit (exponent 0).
 struct SceneBoundary {
     FaceList faces;
     int exponent = 0;

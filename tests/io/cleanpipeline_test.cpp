@@ -162,11 +162,11 @@ TEST(CleanPipeline, ScenesComeOutClosedWithTheDefaultSolid)
     }
 }
 
-// The clean-up works in the frame the scene's merges are made in, so a scene
-// written 2^k times smaller or larger comes out as the same mesh, 2^k times
-// smaller or larger. Cleaned in its own unit, a tiny scene's fine faces fell
-// within the welding tolerance (edges used four times), and a huge one's
-// rounding outgrew it.
+// A tiny scene is cleaned in the frame its merges are made in, so written
+// 2^k times smaller it comes out as the same mesh, 2^k times smaller. Cleaned
+// in its own unit, its fine faces fell within the welding tolerance (edges
+// used four times). A far part keeps a scene in its own unit, where the near
+// parts stay above the tolerance.
 TEST(CleanPipeline, ASceneScaledByAPowerOfTwoGivesTheMeshScaledExactly)
 {
     // Reaching 4.6 from the origin: the frame [4, 8) that scaled scenes are
@@ -192,7 +192,7 @@ TEST(CleanPipeline, ASceneScaledByAPowerOfTwoGivesTheMeshScaledExactly)
     ASSERT_GT(unit.size(), 1000u);
     const MeshEdgeCheck edges = checkEdges(indexedObj(geometrycheck::readObj(dir.file("unit.obj"))));
     EXPECT_TRUE(edges.closedManifold()) << edges;
-    for (const int k : {-10, 6}) {
+    for (const int k : {-10, -5}) {
         const std::string stem = "scaled" + std::to_string(k + 100);
         dir.write(stem + ".pov", scene(k));
         Mesh scaled;

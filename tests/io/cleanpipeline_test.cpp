@@ -307,6 +307,24 @@ TEST(CleanPipelineDeathTest, HeldToOneThreadNoPoolThreadTakesPart)
     }
 }
 
+// A far part makes the scene's frame tiny; cleaned there, the near parts fell
+// below the tolerances and the mesh came out empty.
+TEST(CleanPipeline, NearPartsBesideAFarOneKeepTheirSurface)
+{
+    TempDir dir;
+    dir.write("far.pov", "union { sphere { <0,0,0>, 0.125 } sphere { <0.02,0,0>, 0.125 } sphere { <0,1e14,0>, 0.125 } }");
+    Mesh mesh;
+    ASSERT_TRUE(convert(dir.file("far.pov"), true, mesh));
+    Mesh near;
+    for (const Triangle& t : mesh)
+        if (std::fabs(t.a.y) < 1 && std::fabs(t.b.y) < 1 && std::fabs(t.c.y) < 1)
+            near.push_back(t);
+    // At least the first sphere's polygon (a sphere of 16 bands holds 97.5 %
+    // of the ball).
+    const double ball = 4.0 / 3.0 * 3.14159265358979 * 0.125 * 0.125 * 0.125;
+    EXPECT_GT(meshVolume(triangleMesh(near)), 0.95 * ball);
+}
+
 TEST(CleanPipeline, AnEmptyResultGivesAnEmptyMesh)
 {
     TempDir dir;

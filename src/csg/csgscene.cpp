@@ -40,30 +40,46 @@
 namespace {
 
 // An axis-aligned box in double precision; empty until something is added.
+// It keeps apart the parts that size frames and all parts, which the range
+// check measures.
 struct Box {
     double lo[3] = {INFINITY, INFINITY, INFINITY};
     double hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    double allLo[3] = {INFINITY, INFINITY, INFINITY};
+    double allHi[3] = {-INFINITY, -INFINITY, -INFINITY};
     bool unknown = false;  // nested too deep to measure
     bool overflow = false; // a corner left the numbers
 
     void add(const double p[3])
     {
-        for (int c = 0; c < 3; ++c) {
-            overflow = overflow || !std::isfinite(p[c]);
-            lo[c] = std::min(lo[c], p[c]);
-            hi[c] = std::max(hi[c], p[c]);
-        }
+        addTo(lo, hi, p);
+        addTo(allLo, allHi, p);
     }
     void add(const Box& other)
     {
         unknown = unknown || other.unknown;
         overflow = overflow || other.overflow;
-        if (other.empty())
-            return;
-        add(other.lo);
-        add(other.hi);
+        if (!other.empty()) {
+            addTo(lo, hi, other.lo);
+            addTo(lo, hi, other.hi);
+        }
+        if (other.allLo[0] <= other.allHi[0]) {
+            addTo(allLo, allHi, other.allLo);
+            addTo(allLo, allHi, other.allHi);
+        }
     }
     bool empty() const { return lo[0] > hi[0]; }
+
+    // No extent, but the flags and the reach of the box it stands for.
+    static Box outOfSight(const Box& box)
+    {
+        Box out;
+        out.unknown = box.unknown;
+        out.overflow = box.overflow;
+        std::copy(box.allLo, box.allLo + 3, out.allLo);
+        std::copy(box.allHi, box.allHi + 3, out.allHi);
+        return out;
+    }
 
     // The box around this one's corners carried through m.
     Box transformed(const Matrix4& m) const
@@ -71,24 +87,41 @@ struct Box {
         Box out;
         out.unknown = unknown;
         out.overflow = overflow;
-        if (empty())
-            return out;
-        for (int corner = 0; corner < 8; ++corner) {
-            const double p[3] = {(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1],
-                                 (corner & 4) ? hi[2] : lo[2]};
-            double q[3];
-            for (int c = 0; c < 3; ++c)
-                q[c] = p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c];
-            out.add(q);
-        }
+        const auto carry = [&](const double* l, const double* h, double* outLo, double* outHi) {
+            if (l[0] > h[0])
+                return;
+            for (int corner = 0; corner < 8; ++corner) {
+                const double p[3] = {(corner & 1) ? h[0] : l[0], (corner & 2) ? h[1] : l[1], (corner & 4) ? h[2] : l[2]};
+                double q[3];
+                for (int c = 0; c < 3; ++c)
+                    q[c] = p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c];
+                out.addTo(outLo, outHi, q);
+            }
+        };
+        carry(lo, hi, out.lo, out.hi);
+        carry(allLo, allHi, out.allLo, out.allHi);
         return out;
     }
 
-    double extent() const
+    // The largest coordinate magnitude of the parts that size frames.
+    double extent() const { return magnitude(lo, hi); }
+    // The same of all parts; 0 for none.
+    double reach() const { return allLo[0] > allHi[0] ? 0.0 : magnitude(allLo, allHi); }
+
+private:
+    void addTo(double* l, double* h, const double p[3])
+    {
+        for (int c = 0; c < 3; ++c) {
+            overflow = overflow || !std::isfinite(p[c]);
+            l[c] = std::min(l[c], p[c]);
+            h[c] = std::max(h[c], p[c]);
+        }
+    }
+    static double magnitude(const double* l, const double* h)
     {
         double e = 0;
         for (int c = 0; c < 3; ++c)
-            e = std::max({e, std::fabs(lo[c]), std::fabs(hi[c])});
+            e = std::max({e, std::fabs(l[c]), std::fabs(h[c])});
         return e;
     }
 };
@@ -119,9 +152,24 @@ Box primitiveBox(const CsgObject& object)
     return Box();
 }
 
+// Whether a primitive's box is smaller than the tolerance at its place, far
+// from the origin (POV-Ray's float5 puts a small sphere at 10^14): single
+// precision cannot hold its shape there, and sized by its distance, its
+// group's frame would put every other part below the tolerance.
+bool belowTolerance(const Box& box)
+{
+    if (box.empty() || box.overflow)
+        return false;
+    double size = 0;
+    for (int c = 0; c < 3; ++c)
+        size = std::max(size, box.hi[c] - box.lo[c]);
+    return size < math::EPSILON * box.extent();
+}
+
 // A box around an object's solids in its parent's frame, from the corner
-// boxes of its primitives (so larger than needed under rotations). Each
-// object is measured once, however often it is referenced.
+// boxes of its primitives (so larger than needed under rotations); a
+// primitive below the tolerance at its place is left out of the sizes of
+// frames. Each object is measured once, however often it is referenced.
 class BoxWalk {
 public:
     Box of(const CsgObject& object, int depth)
@@ -144,6 +192,8 @@ public:
             box = inside.transformed(object.transform().forward);
         } else {
             box = primitiveBox(object).transformed(object.transform().forward);
+            if (belowTolerance(box))
+                box = Box::outOfSight(box);
         }
         boxes.emplace(&object, box);
         return box;
@@ -452,7 +502,7 @@ bool measure(const CsgGroup& scene, BoxWalk& boxes)
     const Box box = boxes.of(scene, 0);
     if (box.unknown)
         return false;
-    if (box.overflow || (!box.empty() && !(box.extent() <= FLT_MAX)))
+    if (box.overflow || !(box.reach() <= FLT_MAX))
         throw std::runtime_error("the scene reaches coordinates beyond the range of single precision.");
     return true;
 }

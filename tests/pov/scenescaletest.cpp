@@ -146,6 +146,26 @@ TEST(SceneScale, SmallSolidsInFineUnitsConvert)
     }
 }
 
+// A solid smaller than the tolerance at its place (a small sphere 10^14 from
+// the origin, as in POV-Ray's float5) cannot keep its shape in single
+// precision. Sized by its distance, its group's frame put the other parts
+// below the tolerance, and two overlapping spheres beside it were not merged
+// (their volumes added up). Such a part no longer sizes frames.
+TEST(SceneScale, ATinySolidFarOutLeavesTheOthersMerged)
+{
+    const std::string nearSpheres = "sphere { <0,0,0>, 0.125 } sphere { <0.02,0,0>, 0.125 }";
+    const double expected = windingnumber::volume(convertScene("union { " + nearSpheres + " }"));
+    ASSERT_GT(expected, 0.0);
+    for (const char* far : {"sphere { <0,1e14,0>, 0.125 }", "sphere { <-3e13,0,0>, 2 }"}) {
+        const auto mesh = convertScene("union { " + nearSpheres + " " + far + " }");
+        std::vector<windingnumber::Polygon> near;
+        for (const auto& poly : mesh)
+            if (std::fabs(poly[0][0]) < 1 && std::fabs(poly[0][1]) < 1)
+                near.push_back(poly);
+        EXPECT_NEAR(windingnumber::volume(near), expected, 1e-9 * expected) << far;
+    }
+}
+
 // A disc's plane comes from its first three corners; with hundreds of
 // segments they lie within the tolerance of a line at a unit radius. Such a
 // cylinder or cone is refused before any work, with the count that would do.

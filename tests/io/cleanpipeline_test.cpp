@@ -307,22 +307,25 @@ TEST(CleanPipelineDeathTest, HeldToOneThreadNoPoolThreadTakesPart)
     }
 }
 
-// A far part makes the scene's frame tiny; cleaned there, the near parts fell
-// below the tolerances and the mesh came out empty.
+// A far part made the scene's frame tiny; cleaned there, the near parts fell
+// below the tolerances and the mesh came out empty. (Merged there, they were
+// not merged with one another.)
 TEST(CleanPipeline, NearPartsBesideAFarOneKeepTheirSurface)
 {
     TempDir dir;
-    dir.write("far.pov", "union { sphere { <0,0,0>, 0.125 } sphere { <0.02,0,0>, 0.125 } sphere { <0,1e14,0>, 0.125 } }");
-    Mesh mesh;
+    const std::string near = "sphere { <0,0,0>, 0.125 } sphere { <0.02,0,0>, 0.125 }";
+    dir.write("near.pov", "union { " + near + " }");
+    dir.write("far.pov", "union { " + near + " sphere { <0,1e14,0>, 0.125 } }");
+    Mesh alone, mesh;
+    ASSERT_TRUE(convert(dir.file("near.pov"), true, alone));
     ASSERT_TRUE(convert(dir.file("far.pov"), true, mesh));
-    Mesh near;
+    Mesh kept;
     for (const Triangle& t : mesh)
         if (std::fabs(t.a.y) < 1 && std::fabs(t.b.y) < 1 && std::fabs(t.c.y) < 1)
-            near.push_back(t);
-    // At least the first sphere's polygon (a sphere of 16 bands holds 97.5 %
-    // of the ball).
-    const double ball = 4.0 / 3.0 * 3.14159265358979 * 0.125 * 0.125 * 0.125;
-    EXPECT_GT(meshVolume(triangleMesh(near)), 0.95 * ball);
+            kept.push_back(t);
+    const double volume = meshVolume(triangleMesh(alone));
+    ASSERT_GT(volume, 0.0);
+    EXPECT_NEAR(meshVolume(triangleMesh(kept)), volume, 1e-6 * volume);
 }
 
 TEST(CleanPipeline, AnEmptyResultGivesAnEmptyMesh)

@@ -4,8 +4,8 @@
 // the faces in a scattered order instead, fixed by a seeded shuffle, which
 // costs one pass. It walks about as well: a face cut down such a chain soon
 // shrinks to its final shape, and the planes it then misses it passes by the
-// side test alone. Each level holds one face, so faces of one plane take
-// consecutive levels of that plane, which hold the same solid.
+// side test alone. Each level holds one face; faces of one plane take a
+// level each, which holds the same solid.
 #include "space/spreadchain.h"
 
 #include <cstdint>

@@ -3,13 +3,20 @@
 // passes through. Edges that have a reversed twin are already matched; for
 // the others a uniform grid over the positions (cells about a typical edge
 // wide) finds the positions within the tolerance of the open segment, and
-// they are inserted in order along it.
+// they are inserted in order along it. Where two crossings fall within the
+// tolerance of each other, a corner of another face may lie that close to a
+// crease without being on it; put on the edge next to a corner it is already
+// joined to both ways, it made that short edge's third use (one way twice).
+// There a position is inserted only where the other side runs back along the
+// segment through it: an edge without a twin comes in from further along,
+// and one leaves towards the start.
 
 #include "clean/tjunctions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -132,6 +139,51 @@ double medianEdgeLength(const PlanarPolygons& polygons)
     return *middle;
 }
 
+// Per position, the positions its edges lead to and come from.
+class EdgeStars {
+public:
+    explicit EdgeStars(const PlanarPolygons& polygons)
+        : outStart_(polygons.positions.size() + 1, 0), inStart_(polygons.positions.size() + 1, 0)
+    {
+        const auto forEdge = [&](auto&& visit) {
+            for (std::size_t i = 0; i < polygons.polygonCount(); ++i) {
+                const auto loop = polygons.polygon(i);
+                for (std::size_t k = 0; k < loop.size(); ++k)
+                    visit(loop[k], loop[(k + 1) % loop.size()]);
+            }
+        };
+        forEdge([&](std::int32_t a, std::int32_t b) {
+            ++outStart_[a + 1];
+            ++inStart_[b + 1];
+        });
+        for (std::size_t v = 1; v < outStart_.size(); ++v) {
+            outStart_[v] += outStart_[v - 1];
+            inStart_[v] += inStart_[v - 1];
+        }
+        outTo_.resize(outStart_.back());
+        inFrom_.resize(inStart_.back());
+        std::vector<std::uint32_t> outAt(outStart_.begin(), outStart_.end() - 1);
+        std::vector<std::uint32_t> inAt(inStart_.begin(), inStart_.end() - 1);
+        forEdge([&](std::int32_t a, std::int32_t b) {
+            outTo_[outAt[a]++] = b;
+            inFrom_[inAt[b]++] = a;
+        });
+    }
+
+    std::span<const std::int32_t> leadingTo(std::int32_t v) const
+    {
+        return {outTo_.data() + outStart_[v], outTo_.data() + outStart_[v + 1]};
+    }
+    std::span<const std::int32_t> comingFrom(std::int32_t v) const
+    {
+        return {inFrom_.data() + inStart_[v], inFrom_.data() + inStart_[v + 1]};
+    }
+
+private:
+    std::vector<std::uint32_t> outStart_, inStart_;
+    std::vector<std::int32_t> outTo_, inFrom_;
+};
+
 } // namespace
 
 std::size_t splitAtTJunctions(PlanarPolygons& polygons)
@@ -143,6 +195,18 @@ std::size_t splitAtTJunctions(PlanarPolygons& polygons)
         for (std::size_t k = 0; k < loop.size(); ++k)
             edges.insert(edgeKey(loop[k], loop[(k + 1) % loop.size()]));
     }
+    const EdgeStars stars(polygons);
+    const auto has = [&edges](std::int32_t p, std::int32_t q) { return edges.count(edgeKey(p, q)) != 0; };
+    const auto joined = [&has](std::int32_t p, std::int32_t q) { return has(p, q) && has(q, p); };
+    // Whether the other side runs back along the segment through j: an edge
+    // without a twin comes into j from further along and one leaves it
+    // towards the start (along: a position's parameter, NaN off the line).
+    const auto runsBackThrough = [&](std::int32_t j, double t, const auto& along) {
+        const auto back = stars.leadingTo(j);
+        const auto ahead = stars.comingFrom(j);
+        return std::any_of(back.begin(), back.end(), [&](std::int32_t w) { return along(w) < t && !has(w, j); }) &&
+               std::any_of(ahead.begin(), ahead.end(), [&](std::int32_t w) { return along(w) > t && !has(j, w); });
+    };
 
     const PositionGrid grid(polygons.positions, medianEdgeLength(polygons));
     // Polygons are independent: they are done in blocks (on all cores when
@@ -157,6 +221,7 @@ std::size_t splitAtTJunctions(PlanarPolygons& polygons)
     const auto doBlock = [&](std::size_t b) {
         Block& block = blocks[b];
         std::vector<std::pair<double, std::int32_t>> onEdge;
+        std::vector<std::int32_t> kept;
         for (std::size_t i = b * BLOCK_POLYGONS; i < std::min(count, (b + 1) * BLOCK_POLYGONS); ++i) {
             const auto loop = polygons.polygon(i);
             const std::size_t before = block.loops.size();
@@ -177,21 +242,35 @@ std::size_t splitAtTJunctions(PlanarPolygons& polygons)
                 onEdge.clear();
                 const Vec3d lo(std::min(a.x, b.x) - tol, std::min(a.y, b.y) - tol, std::min(a.z, b.z) - tol);
                 const Vec3d hi(std::max(a.x, b.x) + tol, std::max(a.y, b.y) + tol, std::max(a.z, b.z) + tol);
+                // The parameter along the segment of a position within the
+                // tolerance of its line, or NaN.
+                const auto along = [&](std::int32_t j) {
+                    const Vec3d p(polygons.positions[j]);
+                    const double t = dot(p - a, d) / len2;
+                    const Vec3d off = p - a - d * t;
+                    return dot(off, off) <= tol * tol ? t : std::nan("");
+                };
                 grid.forEachNear(lo, hi, [&](std::int32_t j) {
                     if (j == ia || j == ib)
                         return;
-                    const Vec3d p(polygons.positions[j]);
-                    const double t = dot(p - a, d) / len2;
-                    if (t * len <= tol || (1.0 - t) * len <= tol)
-                        return;
-                    const Vec3d off = p - a - d * t;
-                    if (dot(off, off) <= tol * tol)
+                    const double t = along(j);
+                    if (t * len > tol && (1.0 - t) * len > tol)
                         onEdge.emplace_back(t, j);
                 });
                 std::sort(onEdge.begin(), onEdge.end());
-                for (const auto& [t, j] : onEdge)
-                    block.loops.push_back(j);
-                block.inserted += onEdge.size();
+                // A position next to one it is already joined to both ways
+                // is left out unless the other side runs back through it.
+                kept.clear();
+                for (std::size_t n = 0; n < onEdge.size(); ++n) {
+                    const std::int32_t j = onEdge[n].second;
+                    const std::int32_t prev = n == 0 ? ia : onEdge[n - 1].second;
+                    const std::int32_t next = n + 1 == onEdge.size() ? ib : onEdge[n + 1].second;
+                    if ((joined(prev, j) || joined(j, next)) && !runsBackThrough(j, onEdge[n].first, along))
+                        continue;
+                    kept.push_back(j);
+                }
+                block.loops.insert(block.loops.end(), kept.begin(), kept.end());
+                block.inserted += kept.size();
             }
             block.lengths.push_back(static_cast<std::uint32_t>(block.loops.size() - before));
         }

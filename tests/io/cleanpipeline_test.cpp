@@ -152,6 +152,13 @@ TEST(CleanPipeline, ScenesComeOutClosedWithTheDefaultSolid)
         {"four more spheres with a sliver crack",
          "union { sphere { <0.4542,-0.1399,-0.0715>, 0.624 16 } sphere { <0.3525,-0.0939,-0.9792>, 0.641 16 } "
          "sphere { <-0.5415,-0.181,0.0018>, 0.989 16 } sphere { <0.8568,-0.6916,-0.6236>, 0.853 16 } }"},
+        // A fine cone's thin faces cross the sphere's at a shallow angle:
+        // two crossings fall within the tolerance of each other, and the
+        // corner of one, put on the other's crease as a T-junction, made a
+        // short edge used by two triangles each way.
+        {"a fine cone crossing a sphere's faces",
+         "merge { sphere { <-0.9427,-0.5384,-0.7291>, 0.8283 24 } "
+         "cone { <-0.2483,-0.4487,-0.0210>, 0.2616, <-0.8973,0.6405,-0.6295>, 0.2473 300 } }"},
     };
     TempDir dir;
     int n = 0;

@@ -1,11 +1,13 @@
 // Hole filling. A half-edge a -> b whose reverse is missing (counted with
 // multiplicity) borders a hole; the hole's own boundary runs b -> a. These
-// reversed edges are chained into loops, each loop's plane is fitted by
-// Newell's method, and the loop is triangulated like a region (or fanned,
-// should it fold over itself in that plane). A hole whose corners all lie on
-// one line (a crack of no width, or what a fan leaves of a sliver) has no
-// patch without zero-area triangles: it is zipped shut instead, each of its
-// edges' triangles split at the corners of the other side that lie along it.
+// reversed edges are chained into loops (split where one comes back to a
+// corner: holes touching there are patched apart), each loop's plane is
+// fitted by Newell's method, and the loop is triangulated like a region (or
+// fanned, should it fold over itself in that plane). A hole whose corners
+// all lie on one line (a crack of no width, or what a fan leaves of a
+// sliver) has no patch without zero-area triangles: it is zipped shut
+// instead, each of its edges' triangles split at the corners of the other
+// side that lie along it.
 
 #include "clean/holefilling.h"
 
@@ -23,6 +25,38 @@ namespace {
 std::uint64_t edgeKey(std::int32_t a, std::int32_t b)
 {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+}
+
+// Appends the loop as simple loops: where it comes back to a corner it met
+// before, the stretch between is a loop of its own. A hole that touches
+// itself at a corner is two holes there, each wound its own way about its
+// own plane; patched as one, one of them came out wound the wrong way.
+void splitAtRepeats(const std::vector<std::int32_t>& loop, std::vector<std::vector<std::int32_t>>& loops)
+{
+    std::vector<std::int32_t> sorted(loop);
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+        loops.push_back(loop);
+        return;
+    }
+    std::vector<std::int32_t> stack;
+    std::unordered_map<std::int32_t, std::size_t> at; // corner -> its place on the stack
+    for (std::int32_t v : loop) {
+        const auto it = at.find(v);
+        if (it == at.end()) {
+            at.emplace(v, stack.size());
+            stack.push_back(v);
+            continue;
+        }
+        std::vector<std::int32_t> part(stack.begin() + static_cast<std::ptrdiff_t>(it->second), stack.end());
+        for (std::size_t k = it->second + 1; k < stack.size(); ++k)
+            at.erase(stack[k]);
+        stack.resize(it->second + 1);
+        if (part.size() >= 3)
+            loops.push_back(std::move(part));
+    }
+    if (stack.size() >= 3)
+        loops.push_back(std::move(stack));
 }
 
 // The holes' boundaries: the reverses of the half-edges without a twin
@@ -78,7 +112,7 @@ std::vector<std::vector<std::int32_t>> holeLoops(const std::vector<MeshTriangle>
             current = static_cast<std::size_t>(it - edges.begin());
         }
         if (closed && loop.size() >= 3)
-            loops.push_back(std::move(loop));
+            splitAtRepeats(loop, loops);
     }
     return loops;
 }

@@ -3,6 +3,7 @@
 // cracks of no width and loose slivers of no area.
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,44 @@ TEST(HoleFilling, AMissingFaceIsPatched)
     EXPECT_TRUE(checkEdges(meshOf(s)).closedManifold());
     EXPECT_EQ(s.triangles.size(), 12u);
     EXPECT_NEAR(meshVolume(meshOf(s)), 1.0, 1e-6);
+}
+
+// A wedge (a prism of volume 2 whose top and bottom meet at a sharp edge)
+// with a large triangle of the top and a small one of the bottom missing,
+// touching at a corner of that edge. The corners are numbered so that the
+// two holes are traced as one loop through that corner twice; patched as
+// one, on the plane of both, the small hole (facing nearly the other way)
+// came out wound the wrong way and was patched again.
+TEST(HoleFilling, HolesTouchingAtACornerArePatchedApart)
+{
+    Surface s;
+    // B0, D (on the bottom, near the sharp edge), A1, B1, A0, C0, C1: the
+    // sharp edge runs A0 -> A1, the back face is x = 4.
+    s.positions = {Vec3(4, 0.5f, 0), Vec3(0.4f, -0.05f, 0.5f), Vec3(0, 0, 1), Vec3(4, 0.5f, 1),
+                   Vec3(0, 0, 0),    Vec3(4, -0.5f, 0),        Vec3(4, -0.5f, 1)};
+    enum { B0, D, A1, B1, A0, C0, C1 };
+    const std::vector<MeshTriangle> faces = {
+        {A0, B1, A1},                                           // top, without A0 B0 B1
+        {A0, C0, D},  {C0, C1, D}, {C1, A1, D},                 // bottom, without A1 A0 D
+        {B0, C0, C1}, {B0, C1, B1},                             // back
+        {A0, B0, C0}, {A1, B1, C1},                             // ends
+    };
+    // Wound outward: away from a point inside.
+    const Vec3d inside(3, 0, 0.5);
+    for (MeshTriangle t : faces) {
+        const Vec3d a(s.positions[t[0]]), b(s.positions[t[1]]), c(s.positions[t[2]]);
+        if (dot(cross(b - a, c - a), a - inside) < 0)
+            std::swap(t[1], t[2]);
+        s.triangles.push_back(t);
+    }
+    s.planeOf.assign(s.triangles.size(), 0);
+    ASSERT_EQ(s.triangles.size(), 8u);
+    fillHoles(s.positions, s.triangles, s.planeOf, s.planes);
+    const MeshEdgeCheck edges = checkEdges(meshOf(s));
+    EXPECT_TRUE(edges.closedManifold()) << edges;
+    EXPECT_EQ(s.triangles.size(), 10u);
+    EXPECT_EQ(s.planeOf.size(), s.triangles.size());
+    EXPECT_NEAR(meshVolume(meshOf(s)), 2.0, 1e-6);
 }
 
 } // namespace

@@ -159,6 +159,12 @@ TEST(CleanPipeline, ScenesComeOutClosedWithTheDefaultSolid)
         {"a fine cone crossing a sphere's faces",
          "merge { sphere { <-0.9427,-0.5384,-0.7291>, 0.8283 24 } "
          "cone { <-0.2483,-0.4487,-0.0210>, 0.2616, <-0.8973,0.6405,-0.6295>, 0.2473 300 } }"},
+        // Corners of a fine cylinder's crease and the sphere's lay just
+        // beyond the welding distance apart, leaving two cracks that touch
+        // at a corner: traced as one loop, they were patched as one hole.
+        {"a fine cylinder with cracks touching at a corner",
+         "merge { sphere { <-0.5010,0.6913,-0.3749>, 0.4384 16 } "
+         "cylinder { <-0.6341,0.8728,-0.4136>, <0.1210,-0.7508,-0.2795>, 0.2638 300 } }"},
     };
     TempDir dir;
     int n = 0;

@@ -268,11 +268,15 @@ public:
     // The exponent of the scene's own frame, from the extent of its objects.
     int sceneExponent(const CsgGroup& scene) { return frameExponent(childExtent(scene), 0); }
 
-    // As apply(scene, 0), but the scene's result stays in the scene's frame:
-    // returns its exponent.
-    int applyInFrame(CsgGroup& scene)
+    // As apply(scene, 0), but a scene made larger for its merges keeps its
+    // result in its frame: returns the exponent kept (0 when none is).
+    int applyKeepingLargerFrame(CsgGroup& scene)
     {
         const int own = frameExponent(childExtent(scene), 0);
+        if (own <= 0) {
+            apply(scene, 0);
+            return 0;
+        }
         for (auto& child : scene.objects)
             applyToChild(scene, child, own);
         scaleTranslations(scene, std::ldexp(1.0f, own));
@@ -522,10 +526,10 @@ void rescaleScene(CsgGroup& scene)
         ScaleWalk(boxes).apply(scene, 0);
 }
 
-int rescaleSceneInItsFrame(CsgGroup& scene)
+int rescaleSceneKeepingLargerFrame(CsgGroup& scene)
 {
     BoxWalk boxes;
-    return measure(scene, boxes) ? ScaleWalk(boxes).applyInFrame(scene) : 0;
+    return measure(scene, boxes) ? ScaleWalk(boxes).applyKeepingLargerFrame(scene) : 0;
 }
 
 SpaceNodePtr buildScene(CsgGroup& scene, const BuildRun& run)

@@ -38,7 +38,11 @@ SpaceNodePtr buildScene(CsgGroup& scene, const BuildRun& run);
 // the scene another way. Once per scene.
 void rescaleScene(CsgGroup& scene);
 
-// rescaleScene for a caller that takes the result on from the scene's own
-// frame, where the tolerance is sound, and brings it back itself: the scene's
-// result stays 2^exponent times its unit. Returns the exponent.
-int rescaleSceneInItsFrame(CsgGroup& scene);
+// rescaleScene for a caller that takes the result on and brings it back
+// itself: a scene made larger for its merges (a tiny one) keeps its result in
+// its frame, 2^exponent times its unit, where the tolerances are sound. A
+// scene made smaller is brought back as rescaleScene does: in its unit the
+// tolerances are relative anyway, and in its frame the parts far smaller
+// than the whole (beside a far part) would fall below them. Returns the
+// exponent kept, 0 when none is.
+int rescaleSceneKeepingLargerFrame(CsgGroup& scene);

@@ -250,14 +250,9 @@ FaceList evaluateBoundary(CsgGroup& scene, const BuildRun& run)
 SceneBoundary evaluateSceneBoundary(CsgGroup& scene, const BuildRun& run)
 {
     // A tiny scene is cleaned in its frame: in its own unit the clean-up's
-    // tolerances, absolute there, swallow its faces. A large one is cleaned
-    // in its own unit, where they are relative anyway; in its frame, parts
-    // far smaller than the whole (beside a far part) would fall below them.
+    // tolerances, absolute there, swallow its faces.
     SceneBoundary boundary;
-    if (sceneScaleExponent(scene) > 0)
-        boundary.exponent = rescaleSceneInItsFrame(scene);
-    else
-        rescaleScene(scene);
+    boundary.exponent = rescaleSceneKeepingLargerFrame(scene);
     boundary.faces = evaluateBoundary(scene, run.withBalancedMerges(true).withSolidOnly(true));
     return boundary;
 }

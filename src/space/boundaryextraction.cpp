@@ -4,17 +4,28 @@
 // one) with an explicit stack of raw node pointers: the caller's handle keeps
 // the tree alive and nodes never change, so the walk needs no reference
 // counting, and a degenerate tree as deep as it has faces cannot exhaust the
-// call stack. Collected faces are shared handles, never copies.
+// call stack. Collected faces are shared handles, never copies. A large tree
+// (a merge's result before its rebuild has hundreds of thousands of nodes)
+// is cut into subtrees that are walked on all cores and their lists joined
+// in the walk's order: every node and face read is a wait on memory.
 
 #include "space/boundaryextraction.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "face/predicate.h"
 #include "space/spacepartition.h"
 #include "util/debugswitches.h"
+#include "util/parallelwork.h"
 
 namespace {
+
+// Trees with this many partitions have their faces gathered on all cores.
+constexpr std::size_t PARALLEL_COLLECT_PARTITIONS = 1024;
+constexpr std::int64_t PARTITIONS_PER_STRETCH = 256;
+constexpr std::size_t STRETCHES = 256;
 
 void collectList(const FaceList& list, FaceListImpl& result)
 {
@@ -57,9 +68,63 @@ FaceList collectBoundaryFaces(const SpaceNodePtr& tree)
 {
     FaceList result = FaceList::make();
     FaceListImpl& faces = result.edit();
-    forEachPartition(tree, [&faces](const SpacePartition& node) {
-        collectList(node.partition.parallel(), faces);
-        collectList(node.partition.opposite(), faces);
+    const auto collectNode = [](const SpacePartition& node, FaceListImpl& into) {
+        collectList(node.partition.parallel(), into);
+        collectList(node.partition.opposite(), into);
+    };
+    const SpacePartition* root = tree ? tree.partition() : nullptr;
+    if (root == nullptr || root->subtreePartitions() < static_cast<std::int64_t>(PARALLEL_COLLECT_PARTITIONS) ||
+        !parallelWorkAllowed()) {
+        forEachPartition(tree, [&](const SpacePartition& node) { collectNode(node, faces); });
+        return result;
+    }
+    // The walk stops at subtrees small enough to be a stretch of their own,
+    // which keep their place in the order and are walked on all cores.
+    struct Item {
+        const SpacePartition* node;
+        bool whole; // the node's subtree, else the node alone
+    };
+    const std::int64_t stretch = std::max<std::int64_t>(
+        PARTITIONS_PER_STRETCH, root->subtreePartitions() / static_cast<std::int64_t>(STRETCHES));
+    std::vector<Item> items;
+    std::vector<const SpacePartition*> stack{root};
+    while (!stack.empty()) {
+        const SpacePartition* node = stack.back();
+        stack.pop_back();
+        if (node->subtreePartitions() <= stretch) {
+            items.push_back({node, true});
+            continue;
+        }
+        items.push_back({node, false});
+        if (const SpacePartition* side = node->positive.partition())
+            stack.push_back(side);
+        if (const SpacePartition* side = node->negative.partition())
+            stack.push_back(side);
+    }
+    std::vector<FaceListImpl> stretches(items.size());
+    forStretches(items.size(), 2, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            if (!items[k].whole) {
+                collectNode(*items[k].node, stretches[k]);
+                continue;
+            }
+            std::vector<const SpacePartition*> below{items[k].node};
+            while (!below.empty()) {
+                const SpacePartition* node = below.back();
+                below.pop_back();
+                collectNode(*node, stretches[k]);
+                if (const SpacePartition* side = node->positive.partition())
+                    below.push_back(side);
+                if (const SpacePartition* side = node->negative.partition())
+                    below.push_back(side);
+            }
+        }
     });
+    std::size_t total = 0;
+    for (const FaceListImpl& part : stretches)
+        total += part.size();
+    faces.reserve(total);
+    for (FaceListImpl& part : stretches)
+        faces.takeAll(part);
     return result;
 }

@@ -14,6 +14,7 @@
 
 #include "csg/balancedmerge.h"
 #include "csg/csgutil.h"
+#include "space/deferredrelease.h"
 #include "space/deepstack.h"
 #include "space/spacetree.h"
 #include "util/assertion.h"
@@ -25,12 +26,14 @@ namespace {
 
 // Returns the milliseconds the rebuild took, which the caller's merge
 // stopwatch, running over the whole loop, must leave out.
-std::int32_t rebuildIfSparse(SpaceNodePtr& t, CsgTime* times)
+std::int32_t rebuildIfSparse(SpaceNodePtr& t, CsgTime* times, DeferredRelease& releases)
 {
     if (!CsgUtil::needsRebuild(t))
         return 0;
     const Stopwatch watch;
-    t = CsgUtil::reconstruct(t);
+    SpaceNodePtr rebuilt = CsgUtil::reconstruct(t);
+    releases.release(t);
+    t = std::move(rebuilt);
     const std::int32_t ms = watch.elapsed();
     CsgTimes::add(times, &CsgTime::constructionMs, ms);
     return ms;
@@ -165,11 +168,14 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
         watch.restart();
         std::int32_t rebuildMs = 0;
         if (n > 1) {
+            DeferredRelease releases;
             SpaceNodePtr acc = trees[1];
             for (size_t i = 2; i < n && acc; ++i) {
-                acc = CsgUtil::mergeByType(CSG_UNION, acc, trees[i], log);
+                SpaceNodePtr merged = CsgUtil::mergeByType(CSG_UNION, acc, trees[i], log);
+                releases.release(acc);
+                acc = std::move(merged);
                 run.step("merging");
-                rebuildMs += rebuildIfSparse(acc, times);
+                rebuildMs += rebuildIfSparse(acc, times, releases);
             }
             // Should the union of the subtracted solids ever come out
             // missing, nothing is subtracted.
@@ -183,10 +189,13 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
     } else {
         watch.restart();
         std::int32_t rebuildMs = 0;
+        DeferredRelease releases;
         for (size_t i = 1; i < n && result; ++i) {
-            result = CsgUtil::mergeByType(type, result, trees[i], log);
+            SpaceNodePtr merged = CsgUtil::mergeByType(type, result, trees[i], log);
+            releases.release(result);
+            result = std::move(merged);
             run.step("merging");
-            rebuildMs += rebuildIfSparse(result, times);
+            rebuildMs += rebuildIfSparse(result, times, releases);
         }
         CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed() - rebuildMs);
     }

@@ -55,8 +55,9 @@ int chainCountBehind(int count, std::size_t listed, std::size_t behind)
 
 // Sides this large are worth a thread each; below it the cost of sharing
 // out the work (and of the allocator and the shared counts under threads)
-// ate the gain in the rebuild benchmark.
-constexpr std::size_t SIDE_FACES_FOR_THREAD = 4096;
+// ate the gain in the rebuild benchmark. (4096 left the rebuilds of a
+// drilled block, whose splits are lopsided, mostly on one thread.)
+constexpr std::size_t SIDE_FACES_FOR_THREAD = 1024;
 
 bool buildSidesAtOnce(const FaceListImpl& behind, const FaceListImpl& front, const ISplitStrategy& strategy)
 {

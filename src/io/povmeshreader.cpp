@@ -1,12 +1,14 @@
 // The run: convert the scene, write it (with options.clean, its clean
 // surface) through the format table (and a preview picture when asked), hand
-// its triangles to the caller and report the times. Any failure after the parse comes out as "CSG read error:" and
-// its cause.
+// its triangles to the caller and report the times. Any failure after the
+// parse comes out as "CSG read error:" and its cause.
 #include "io/povmeshreader.h"
 
 #include <iostream>
 #include <stdexcept>
 #include <string>
+
+#include <tbb/task_group.h>
 
 #include "io/conversion.h"
 #include "mesh/meshbuilder.h"
@@ -59,17 +61,48 @@ bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions& options)
             options.progressSink->report("writing", 0, 0);
         FormatOptions formatOptions;
         formatOptions.asciiStl = options.asciiStl;
-        const IndexedMesh indexed = conversionMesh(*conversion, options.clean);
-        // A file the user named is named in its error too; the plain run's
-        // messages stay as they were.
-        withPathInErrors(!options.outputPath.empty(),
-                         [&] { format.write(indexed, outputName, formatOptions); });
-        if (!options.previewPath.empty())
-            withPathInErrors(true, [&] { writePreviewFile(options.previewPath, indexed); });
-        if (options.clean)
-            appendMeshTriangles(indexed, mesh);
-        else if (conversion->tree)
-            appendTreeToMesh(conversion->tree, mesh);
+        // The caller's triangles come from the tree as the file's mesh does:
+        // on all cores they are made beside it, and once both are made the
+        // scene and its trees are freed while the file is written.
+        tbb::task_group aside;
+        bool asideRunning = false;
+        const auto waitAside = [&] {
+            if (asideRunning) {
+                asideRunning = false;
+                aside.wait();
+            }
+        };
+        const bool fromTree = !options.clean && conversion->tree;
+        const bool alongside = fromTree && parallelWorkAllowed();
+        try {
+            if (alongside) {
+                asideRunning = true;
+                aside.run([&] { appendTreeToMesh(conversion->tree, mesh); });
+            }
+            const IndexedMesh indexed = conversionMesh(*conversion, options.clean);
+            if (alongside) {
+                waitAside();
+                asideRunning = true;
+                aside.run([&] {
+                    conversion->tree = SpaceNodePtr();
+                    conversion->scene.reset();
+                });
+            }
+            // A file the user named is named in its error too; the plain run's
+            // messages stay as they were.
+            withPathInErrors(!options.outputPath.empty(),
+                             [&] { format.write(indexed, outputName, formatOptions); });
+            if (!options.previewPath.empty())
+                withPathInErrors(true, [&] { writePreviewFile(options.previewPath, indexed); });
+            if (options.clean)
+                appendMeshTriangles(indexed, mesh);
+            else if (fromTree && !alongside)
+                appendTreeToMesh(conversion->tree, mesh);
+        } catch (...) {
+            waitAside();
+            throw;
+        }
+        waitAside();
     });
 
     if (options.progressSink)

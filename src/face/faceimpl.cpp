@@ -173,6 +173,27 @@ math::Sign FaceImpl::planeside(const Plane& plane) const
     case -1: return math::NEGATIVE;
     default: break;
     }
+    return sideByVertices(plane);
+}
+
+math::Sign FaceImpl::sideUnlessCrossing(const Plane& plane, bool& crossing) const
+{
+    // crosses and planeside, with the ball asked once.
+    crossing = false;
+    switch (ball_.side(plane, vertices_)) {
+    case 1: return math::POSITIVE;
+    case -1: return math::NEGATIVE;
+    default: break;
+    }
+    if (crossesByVertices(plane)) {
+        crossing = true;
+        return math::ZERO;
+    }
+    return sideByVertices(plane);
+}
+
+math::Sign FaceImpl::sideByVertices(const Plane& plane) const
+{
     bool negative = false;
     bool positive = false;
     for (const Vertex& v : vertices_) {
@@ -236,6 +257,11 @@ bool FaceImpl::crosses(const Plane& plane) const
     // one ending on the other side crosses where the line meets the plane.
     if (ball_.side(plane, vertices_) != 0)
         return false;
+    return crossesByVertices(plane);
+}
+
+bool FaceImpl::crossesByVertices(const Plane& plane) const
+{
     const std::size_t n = vertices_.size();
     if (n == 0)
         return false;

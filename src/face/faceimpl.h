@@ -77,6 +77,9 @@ public:
     math::Sign planeside(const Plane& plane) const;
     // Some edge leaves the plane's one side and ends on the plane or beyond it.
     bool crosses(const Plane& plane) const;
+    // planeside, unless the face crosses the plane (crossing true, ZERO
+    // returned): the two answers at the cost of one.
+    math::Sign sideUnlessCrossing(const Plane& plane, bool& crossing) const;
     // The first edge from index start on that crosses the plane (edge a runs
     // from vertex a to vertex a+1, the last one back to vertex 0): its index,
     // with the crossing vertex and the side of vertex a; -1 when there is none.
@@ -112,6 +115,10 @@ public:
     static void writeXmlPlane(std::string& text, const Plane& plane, int depth);
 
 private:
+    // planeside and crosses past the ball's quick answer.
+    math::Sign sideByVertices(const Plane& plane) const;
+    bool crossesByVertices(const Plane& plane) const;
+
     friend class Face;
     friend class SharedHandleT<FaceImpl>;
     void assertUnshared(const char* message) const;

@@ -269,9 +269,11 @@ PartitionSide classifyFaces(const Plane& plane, const FaceListImpl& list)
         }
         if (f->plane() == opposite)
             return PART_OPPOSITE;
-        if (f->crosses(plane))
+        bool crossing = false;
+        const math::Sign side = f->sideUnlessCrossing(plane, crossing);
+        if (crossing)
             return PART_SPANNING;
-        if (f->planeside(plane) == math::NEGATIVE)
+        if (side == math::NEGATIVE)
             negative = true;
         else
             nonNegative = true;

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "face/faceimpl.h"
 #include "face/facetestutil.h"
@@ -550,4 +551,46 @@ TEST(FaceImpl, NotANumberIsReportedNotACrash)
     EXPECT_NO_THROW(f->split(Plane(1, 0, 0, -0.5f), side, first));
     EXPECT_NO_THROW(f->containsPoint({0.5f, 0.5f, 0}));
     EXPECT_NO_THROW(f->area());
+}
+
+// The one-call answer agrees with crosses and planeside for faces of every
+// size (from a triangle to a disk of 64 corners, where the ball's disk test
+// decides) against planes that pass clear of them, through them, along an
+// edge and within the tolerance of a corner.
+TEST(FaceImpl, SideUnlessCrossingAgreesWithCrossesAndPlaneside)
+{
+    std::vector<Face> faces{square(), face({{0, 0, 0}, {1, 1, 0}, {-1, 1, 0}})};
+    for (const int n : {5, 40, 64}) {
+        std::vector<Vertex> ring;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2.0 * std::numbers::pi * k / n;
+            ring.emplace_back(Vec3(static_cast<float>(std::cos(a)), 0.3f, static_cast<float>(std::sin(a))));
+        }
+        faces.push_back(Face::make(0, std::move(ring)));
+    }
+    std::vector<Plane> planes{X0, Y0, Y0.opposite(), Plane(0, 1, 0, -0.3f), Plane(0, 1, 0, -0.3f + 1e-7f)};
+    for (int k = 0; k < 24; ++k) {
+        const double a = 0.26 * k;
+        const Vec3 n(static_cast<float>(std::cos(a) * 0.6), 0.8f, static_cast<float>(std::sin(a) * 0.6));
+        for (const float d : {-2.0f, -1.05f, -0.3f, 0.0f, 0.2f, 0.999f, 1.0f, 3.0f})
+            planes.emplace_back(n.x, n.y, n.z, d);
+    }
+    int crossings = 0;
+    int sides = 0;
+    for (const Face& f : faces) {
+        for (const Plane& p : planes) {
+            bool crossing = true;
+            const math::Sign side = f->sideUnlessCrossing(p, crossing);
+            EXPECT_EQ(crossing, f->crosses(p));
+            if (!crossing) {
+                EXPECT_EQ(side, f->planeside(p));
+                ++sides;
+            } else {
+                ++crossings;
+            }
+        }
+    }
+    // Both kinds of answer were asked for.
+    EXPECT_GT(crossings, 20);
+    EXPECT_GT(sides, 20);
 }

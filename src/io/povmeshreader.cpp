@@ -72,22 +72,22 @@ bool PovMeshReader::read(const char* name, Mesh& mesh, MeshIoOptions& options)
                 aside.wait();
             }
         };
+        const auto runAside = [&](auto&& job) {
+            waitAside();
+            asideRunning = true;
+            aside.run(job);
+        };
         const bool fromTree = !options.clean && conversion->tree;
         const bool alongside = fromTree && parallelWorkAllowed();
         try {
-            if (alongside) {
-                asideRunning = true;
-                aside.run([&] { appendTreeToMesh(conversion->tree, mesh); });
-            }
+            if (alongside)
+                runAside([&] { appendTreeToMesh(conversion->tree, mesh); });
             const IndexedMesh indexed = conversionMesh(*conversion, options.clean);
-            if (alongside) {
-                waitAside();
-                asideRunning = true;
-                aside.run([&] {
+            if (alongside)
+                runAside([&] {
                     conversion->tree = SpaceNodePtr();
                     conversion->scene.reset();
                 });
-            }
             // A file the user named is named in its error too; the plain run's
             // messages stay as they were.
             withPathInErrors(!options.outputPath.empty(),

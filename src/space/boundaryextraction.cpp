@@ -81,43 +81,35 @@ FaceList collectBoundaryFaces(const SpaceNodePtr& tree)
     // The walk stops at subtrees small enough to be a stretch of their own,
     // which keep their place in the order and are walked on all cores.
     struct Item {
-        const SpacePartition* node;
+        const SpaceNodePtr* node;
         bool whole; // the node's subtree, else the node alone
     };
     const std::int64_t stretch = std::max<std::int64_t>(
         PARTITIONS_PER_STRETCH, root->subtreePartitions() / static_cast<std::int64_t>(STRETCHES));
     std::vector<Item> items;
-    std::vector<const SpacePartition*> stack{root};
+    std::vector<const SpaceNodePtr*> stack{&tree};
     while (!stack.empty()) {
-        const SpacePartition* node = stack.back();
+        const SpaceNodePtr* handle = stack.back();
         stack.pop_back();
+        const SpacePartition* node = handle->partition();
+        if (node == nullptr)
+            continue;
         if (node->subtreePartitions() <= stretch) {
-            items.push_back({node, true});
+            items.push_back({handle, true});
             continue;
         }
-        items.push_back({node, false});
-        if (const SpacePartition* side = node->positive.partition())
-            stack.push_back(side);
-        if (const SpacePartition* side = node->negative.partition())
-            stack.push_back(side);
+        items.push_back({handle, false});
+        stack.push_back(&node->positive);
+        stack.push_back(&node->negative);
     }
     std::vector<FaceListImpl> stretches(items.size());
     forStretches(items.size(), 2, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
-            if (!items[k].whole) {
-                collectNode(*items[k].node, stretches[k]);
-                continue;
-            }
-            std::vector<const SpacePartition*> below{items[k].node};
-            while (!below.empty()) {
-                const SpacePartition* node = below.back();
-                below.pop_back();
-                collectNode(*node, stretches[k]);
-                if (const SpacePartition* side = node->positive.partition())
-                    below.push_back(side);
-                if (const SpacePartition* side = node->negative.partition())
-                    below.push_back(side);
-            }
+            FaceListImpl& into = stretches[k];
+            if (items[k].whole)
+                forEachPartition(*items[k].node, [&](const SpacePartition& node) { collectNode(node, into); });
+            else
+                collectNode(*items[k].node->partition(), into);
         }
     });
     std::size_t total = 0;

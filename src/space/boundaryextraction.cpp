@@ -42,26 +42,35 @@ void collectList(const FaceList& list, FaceListImpl& result)
     result.appendValidIf(scratch, faceIdDiffersFromMinusOne());
 }
 
-} // namespace
-
-void forEachPartition(const SpaceNodePtr& tree, const std::function<void(const SpacePartition&)>& visit)
+// The pre-order walk from node: visit(partition) is called for each
+// partition reached and tells whether to go on below it.
+template <class Visit>
+void walkPartitions(const ISpaceNode* node, Visit&& visit)
 {
     std::vector<const ISpaceNode*> stack;
-    if (tree)
-        stack.push_back(tree.get());
+    if (node != nullptr)
+        stack.push_back(node);
     while (!stack.empty()) {
-        const ISpaceNode* node = stack.back();
+        const SpacePartition* partition = stack.back()->asPartition();
         stack.pop_back();
-        const SpacePartition* partition = node->asPartition();
-        if (partition == nullptr)
+        if (partition == nullptr || !visit(*partition))
             continue;
-        visit(*partition);
         // Positive first, so that the negative child is looked at next.
         if (partition->positive)
             stack.push_back(partition->positive.get());
         if (partition->negative)
             stack.push_back(partition->negative.get());
     }
+}
+
+} // namespace
+
+void forEachPartition(const SpaceNodePtr& tree, const std::function<void(const SpacePartition&)>& visit)
+{
+    walkPartitions(tree.get(), [&](const SpacePartition& partition) {
+        visit(partition);
+        return true;
+    });
 }
 
 FaceList collectBoundaryFaces(const SpaceNodePtr& tree)
@@ -81,35 +90,29 @@ FaceList collectBoundaryFaces(const SpaceNodePtr& tree)
     // The walk stops at subtrees small enough to be a stretch of their own,
     // which keep their place in the order and are walked on all cores.
     struct Item {
-        const SpaceNodePtr* node;
+        const SpacePartition* node;
         bool whole; // the node's subtree, else the node alone
     };
     const std::int64_t stretch = std::max<std::int64_t>(
         PARTITIONS_PER_STRETCH, root->subtreePartitions() / static_cast<std::int64_t>(STRETCHES));
     std::vector<Item> items;
-    std::vector<const SpaceNodePtr*> stack{&tree};
-    while (!stack.empty()) {
-        const SpaceNodePtr* handle = stack.back();
-        stack.pop_back();
-        const SpacePartition* node = handle->partition();
-        if (node == nullptr)
-            continue;
-        if (node->subtreePartitions() <= stretch) {
-            items.push_back({handle, true});
-            continue;
-        }
-        items.push_back({handle, false});
-        stack.push_back(&node->positive);
-        stack.push_back(&node->negative);
-    }
+    walkPartitions(root, [&](const SpacePartition& node) {
+        const bool whole = node.subtreePartitions() <= stretch;
+        items.push_back({&node, whole});
+        return !whole;
+    });
     std::vector<FaceListImpl> stretches(items.size());
     forStretches(items.size(), 2, [&](std::size_t begin, std::size_t end) {
         for (std::size_t k = begin; k < end; ++k) {
             FaceListImpl& into = stretches[k];
-            if (items[k].whole)
-                forEachPartition(*items[k].node, [&](const SpacePartition& node) { collectNode(node, into); });
-            else
-                collectNode(*items[k].node->partition(), into);
+            if (!items[k].whole) {
+                collectNode(*items[k].node, into);
+                continue;
+            }
+            walkPartitions(items[k].node, [&](const SpacePartition& node) {
+                collectNode(node, into);
+                return true;
+            });
         }
     });
     std::size_t total = 0;

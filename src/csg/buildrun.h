@@ -28,6 +28,15 @@ public:
         run.balanced_ = on;
         return run;
     }
+    // Whether unions of many solids divide space among them
+    // (csg/spatialunion.h) rather than merge them left to right.
+    bool spatialUnions() const { return spatialUnions_; }
+    BuildRun withSpatialUnions(bool on) const
+    {
+        BuildRun run = *this;
+        run.spatialUnions_ = on;
+        return run;
+    }
     // Whether only the solid counts (the clean mode), so that a build may
     // leave out a step that keeps it as it is; otherwise every step is made
     // as it always is, for the exact bytes of the default output.
@@ -79,4 +88,5 @@ private:
     int depth_ = 0;
     bool balanced_ = false;
     bool solidOnly_ = false;
+    bool spatialUnions_ = false;
 };

@@ -5,7 +5,9 @@
 // mostly empty (no faces on their plane) is rebuilt from its boundary, which
 // keeps later merges small. In the clean mode a union, intersection or
 // difference builds its children side by side and merges them in a balanced
-// order instead (csg/balancedmerge.h). The group's own transformation is
+// order instead (csg/balancedmerge.h). With spatial unions (the full
+// language), a union and the subtracted part of a difference divide space
+// among their solids instead (csg/spatialunion.h). The group's own transformation is
 // applied last and the result cached.
 #include "csg/csggroup.h"
 
@@ -42,6 +44,27 @@ std::int32_t rebuildIfSparse(SpaceNodePtr& t, CsgTime* times, DeferredRelease& r
 bool isPartition(const SpaceNodePtr& t)
 {
     return t && t->asPartition() != nullptr;
+}
+
+// A difference's first solid less the union of the others.
+SpaceNodePtr subtract(const SpaceNodePtr& first, SpaceNodePtr subtracted, const BuildRun& run)
+{
+    const Stopwatch watch;
+    SpaceTree::invert(subtracted);
+    SpaceNodePtr result = CsgUtil::mergeByType(CsgObject::CSG_INTERSECTION, first, subtracted, run.log());
+    run.step("merging");
+    CsgTimes::add(run.times(), &CsgTime::mergeMs, watch.elapsed());
+    return result;
+}
+
+// A built tree moved by a transformation (a leaf stays as it is).
+void moveBuilt(SpaceNodePtr& tree, const MatrixPair& m, const BuildRun& run)
+{
+    if (!isPartition(tree))
+        return;
+    const Stopwatch watch;
+    SpaceTree::transform(tree, m);
+    CsgTimes::add(run.times(), &CsgTime::transformMs, watch.elapsed());
 }
 
 } // namespace
@@ -87,6 +110,9 @@ SpaceNodePtr CsgGroup::buildHere(const BuildRun& run)
     if (run.balanced() && type != CSG_INVERSE && type != CSG_RECONSTRUCT &&
         (type != CSG_DIFFERENCE || !debug::sequentialDifference))
         return cache_.get([&] { return buildBalanced(run); });
+    if (run.spatialUnions() && (type == CSG_UNION || type == CSG_MERGE ||
+                                (type == CSG_DIFFERENCE && !debug::sequentialDifference)))
+        return cache_.get([&] { return buildSpatially(run); });
     return cache_.get([&] { return buildUncached(run); });
 }
 
@@ -113,21 +139,90 @@ SpaceNodePtr CsgGroup::buildHere(const BuildRun& run)
         // The first child less the balanced union of the others.
         result = trees[0];
         SpaceNodePtr subtracted = mergeBalanced({trees.begin() + 1, trees.end()}, CSG_UNION, run);
-        if (subtracted) {
-            Stopwatch watch;
-            SpaceTree::invert(subtracted);
-            result = CsgUtil::mergeByType(CSG_INTERSECTION, result, subtracted, run.log());
-            run.step("merging");
-            CsgTimes::add(run.times(), &CsgTime::mergeMs, watch.elapsed());
-        }
+        if (subtracted)
+            result = subtract(result, std::move(subtracted), run);
     } else {
         result = mergeBalanced(std::move(trees), type, run);
     }
-    if (isPartition(result)) {
-        Stopwatch watch;
-        SpaceTree::transform(result, transform());
-        CsgTimes::add(run.times(), &CsgTime::transformMs, watch.elapsed());
+    moveBuilt(result, transform(), run);
+    return result;
+}
+
+bool CsgGroup::mayBeUnbounded() const
+{
+    switch (type) {
+    case CSG_INVERSE:
+        return true;
+    case CSG_DIFFERENCE:
+        // Within its first solid; a first solid left out leaves the next.
+        for (const auto& child : objects)
+            if (!child->isSceneSetting())
+                return child->mayBeUnbounded();
+        return false;
+    default:
+        for (const auto& child : objects)
+            if (child->mayBeUnbounded())
+                return true;
+        return false;
     }
+}
+
+// A scene's loops nest unions in unions: space is divided best among all
+// their solids at once, each moved by the transformations of the unions
+// around it.
+void CsgGroup::buildUnitedParts(const BuildRun& run, std::vector<UnionPart>& parts)
+{
+    requireDepthBelowLimit(run);
+    const BuildRun inner = run.nested();
+    for (const auto& child : objects) {
+        auto* nested = dynamic_cast<CsgGroup*>(child.get());
+        if (nested != nullptr && (nested->type == CSG_UNION || nested->type == CSG_MERGE)) {
+            if (nested->transforms.empty()) {
+                nested->buildUnitedParts(inner, parts);
+            } else {
+                // Its transformation moves each of its solids instead of their union.
+                std::vector<UnionPart> own;
+                nested->buildUnitedParts(inner, own);
+                const MatrixPair m = nested->transform();
+                for (UnionPart& part : own) {
+                    moveBuilt(part.tree, m, run);
+                    parts.push_back(std::move(part));
+                }
+            }
+        } else if (SpaceNodePtr t = child->build(inner)) {
+            parts.push_back(UnionPart{std::move(t), child->mayBeUnbounded()});
+        }
+        run.step("building");
+    }
+}
+
+[[gnu::noinline]] SpaceNodePtr CsgGroup::buildSpatially(const BuildRun& run)
+{
+    std::vector<UnionPart> parts;
+    if (type == CSG_DIFFERENCE) {
+        requireDepthBelowLimit(run);
+        for (const auto& child : objects) {
+            if (SpaceNodePtr t = child->build(run.nested()))
+                parts.push_back(UnionPart{std::move(t), child->mayBeUnbounded()});
+            run.step("building");
+        }
+    } else {
+        buildUnitedParts(run, parts);
+    }
+    if (parts.empty())
+        return SpaceNodePtr();
+
+    run.enter("merging");
+    SpaceNodePtr result;
+    if (type == CSG_DIFFERENCE) {
+        result = parts[0].tree;
+        SpaceNodePtr subtracted = uniteSpatially({parts.begin() + 1, parts.end()}, run);
+        if (subtracted)
+            result = subtract(result, std::move(subtracted), run);
+    } else {
+        result = uniteSpatially(std::move(parts), run);
+    }
+    moveBuilt(result, transform(), run);
     return result;
 }
 

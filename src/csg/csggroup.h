@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "csg/csgobject.h"
+#include "csg/spatialunion.h"
 #include "csg/treecache.h"
 
 // A CSG operation over an ordered list of children. Builds once and caches
@@ -30,6 +31,7 @@ public:
     SpaceNodePtr buildTree(const BuildRun& run) override;
     bool isSolid() const override { return false; }
     bool isLeaf() const override { return false; }
+    bool mayBeUnbounded() const override;
 
     // Appends a child; the group takes ownership.
     void addObject(std::unique_ptr<CsgObject> child) { objects.push_back(std::move(child)); }
@@ -54,6 +56,12 @@ private:
     // The clean mode's build of a union, intersection or difference:
     // children side by side, merges in a balanced order.
     SpaceNodePtr buildBalanced(const BuildRun& run);
+    // A union or difference whose unions divide space among their solids
+    // (csg/spatialunion.h).
+    SpaceNodePtr buildSpatially(const BuildRun& run);
+    // The trees of the children, a nested union giving its children's trees
+    // (moved by its transformation) instead.
+    void buildUnitedParts(const BuildRun& run, std::vector<UnionPart>& parts);
 
     TreeCache cache_;
 };

@@ -67,6 +67,9 @@ public:
     SpaceNodePtr build(CsgTime* times) { return buildTree(BuildRun(times)); }
     virtual bool isSolid() const { return false; }
     virtual bool isLeaf() const { return true; }
+    // Whether the solid may reach infinitely far (a half-space, an inverse):
+    // then its faces need not enclose it.
+    virtual bool mayBeUnbounded() const { return false; }
 
     // Appends a record; the object takes ownership.
     void addTransform(std::unique_ptr<CsgTransform> t) { transforms.push_back(std::move(t)); }

@@ -18,6 +18,7 @@ public:
     MatrixPair transform() const override { return target->transform(); }
     bool isSolid() const override { return target->isSolid(); }
     bool isLeaf() const override { return target->isLeaf(); }
+    bool mayBeUnbounded() const override { return target->mayBeUnbounded(); }
 
     // The target's tree once built through this reference, else null.
     SpaceNodePtr cachedTree() const { return cache_.tree(); }

@@ -78,7 +78,10 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
         if (options.clean) {
             conversion->boundary = evaluateSceneBoundary(*conversion->scene, run);
         } else {
-            conversion->tree = buildScene(*conversion->scene, run);
+            // A scene of the full language often holds thousands of small
+            // solids; its unions divide space among them.
+            conversion->tree = buildScene(*conversion->scene,
+                                          run.withSpatialUnions(options.frontEnd == FrontEnd::PovRay));
         }
     });
     return conversion;

@@ -21,6 +21,9 @@ public:
 
     CsgObject* clone() const override { return new PolygonSolid(*this); }
     bool isSolid() const override { return true; }
+    // Fewer than four polygons close no solid: such a surface is a
+    // half-space's plane.
+    bool mayBeUnbounded() const override { return polygons_->size() < 4; }
 
     const std::vector<Polygon>& polygons() const { return *polygons_; }
 

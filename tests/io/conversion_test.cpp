@@ -134,4 +134,24 @@ TEST(Conversion, TheFullLanguageFrontEndReadsPovRayScenes)
     }
 }
 
+// A scene's solids that planes part from one another come out whole: the
+// full language's unions divide space instead of merging left to right.
+TEST(Conversion, TheFullLanguageKeepsPartedSolidsWhole)
+{
+    TempDir dir;
+    MeshIoOptions options;
+    options.frontEnd = FrontEnd::PovRay;
+    const auto polygons = [&](const std::string& scene) {
+        const std::optional<SceneConversion> conversion = convertScene(dir.write("s.pov", scene), options);
+        EXPECT_TRUE(conversion && conversion->tree) << scene;
+        return conversion && conversion->tree ? polygonsOf(conversion->tree).size() : 0;
+    };
+    const std::size_t one = polygons("sphere { 0, 1 }");
+    ASSERT_GT(one, 0u);
+    EXPECT_EQ(polygons("#for (I, 0, 11) sphere { <3 * I, mod(I, 3) / 4, 0>, 1 } #end"), 12 * one);
+    EXPECT_EQ(polygons("union { #for (I, 0, 5) sphere { <6 * I, 0, 0>, 1 } #end }\n"
+                       "merge { #for (I, 0, 5) sphere { <6 * I + 3, 0, 0>, 1 } #end }"),
+              12 * one);
+}
+
 } // namespace

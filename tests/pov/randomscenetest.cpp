@@ -30,11 +30,11 @@ int scenesPerUnit(int fallback)
 }
 
 // What is wrong with the conversion of a scene, or "" when nothing is.
-std::string judge(const randomscene::Scene& scene, std::mt19937_64& rng)
+std::string judge(const randomscene::Scene& scene, std::mt19937_64& rng, bool spatialUnions = false)
 {
     std::vector<windingnumber::Polygon> mesh;
     try {
-        mesh = sceneconversion::convertScene(scene.text);
+        mesh = sceneconversion::convertScene(scene.text, spatialUnions);
     } catch (const std::exception& e) {
         return std::string("conversion failed: ") + e.what();
     }
@@ -103,7 +103,8 @@ struct Tally {
     std::string firstFailure;
 };
 
-Tally runScenes(double unitOfScene, int count, std::uint64_t seed, const randomscene::Options& base)
+Tally runScenes(double unitOfScene, int count, std::uint64_t seed, const randomscene::Options& base,
+                bool spatialUnions = false)
 {
     Tally tally;
     std::mt19937_64 rng(seed);
@@ -111,7 +112,7 @@ Tally runScenes(double unitOfScene, int count, std::uint64_t seed, const randoms
     options.unit = unitOfScene;
     for (int i = 0; i < count; ++i) {
         const randomscene::Scene scene = randomscene::generateScene(rng, options);
-        const std::string problem = judge(scene, rng);
+        const std::string problem = judge(scene, rng, spatialUnions);
         ++tally.scenes;
         if (!problem.empty() && tally.failures++ == 0)
             tally.firstFailure = problem + "\n" + scene.text;
@@ -199,6 +200,22 @@ merge { object { Part0 rotate <-0.410890996, -54.8215408, 87.4770279> } object {
         // Edges may stray from each other by a thousandth of the size: the
         // sliver put whole on one side leaves a seam as wide as the tolerance.
         EXPECT_EQ(closedmesh::uncoveredFraction(mesh, 1e-3), 0.0) << c.fault;
+    }
+}
+
+// Scenes of many solids, some apart and some overlapping, with unions that
+// divide space among them.
+TEST(RandomScenes, OfManySolidsAgreeWithTheirExpressionWhenUnionsDivideSpace)
+{
+    randomscene::Options options;
+    options.topLevelObjects = 10;
+    options.maxChildren = 6;
+    options.maxDepth = 2;
+    for (double unit : {1.0, 1.0 / 4096, 0.001, 4096.0}) {
+        const Tally t = runScenes(unit, scenesPerUnit(30), 20261226, options, true);
+        EXPECT_EQ(t.failures, 0) << t.failures << " of " << t.scenes << " scenes in unit " << unit
+                                 << " are wrong; the first:\n"
+                                 << t.firstFailure;
     }
 }
 

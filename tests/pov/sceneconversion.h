@@ -11,28 +11,20 @@
 
 #include "csg/csgscene.h"
 #include "pov/povparser.h"
-#include "space/boundaryextraction.h"
+#include "csg/treecheck.h"
 #include "support/windingnumber.h"
 
 namespace sceneconversion {
 
-inline std::vector<windingnumber::Polygon> convertScene(const std::string& text)
+// With spatialUnions, unions divide space among their solids (as a run of
+// the full language does).
+inline std::vector<windingnumber::Polygon> convertScene(const std::string& text, bool spatialUnions = false)
 {
     std::ostringstream warnings;
     std::unique_ptr<CsgGroup> scene(parseScene(text.c_str(), "scene.pov", warnings));
     CsgTime times;
-    const SpaceNodePtr tree = buildScene(*scene, BuildRun(&times));
-    std::vector<windingnumber::Polygon> mesh;
-    const FaceList faces = collectBoundaryFaces(tree);
-    if (!faces)
-        return mesh;
-    for (const Face& f : *faces) {
-        windingnumber::Polygon poly;
-        for (const Vertex& v : f->vertices())
-            poly.push_back({v.x, v.y, v.z});
-        mesh.push_back(std::move(poly));
-    }
-    return mesh;
+    const SpaceNodePtr tree = buildScene(*scene, BuildRun(&times).withSpatialUnions(spatialUnions));
+    return treecheck::polygonsOf(tree);
 }
 
 inline size_t triangleCount(const std::vector<windingnumber::Polygon>& mesh)

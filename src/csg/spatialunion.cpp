@@ -184,17 +184,19 @@ private:
     {
         const std::size_t n = parts.size();
         std::size_t bestBalance = 0;
+        std::size_t bestCount = 0;
         int bestAxis = -1;
         float bestAt = 0.0f;
         std::vector<std::size_t> order(n);
-        std::vector<std::size_t> bestOrder;
-        std::size_t bestCount = 0;
-        for (int axis = 0; axis < 3; ++axis) {
+        const auto sortAlong = [&](int axis) {
             for (std::size_t i = 0; i < n; ++i)
                 order[i] = i;
             std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
                 return parts[a].box.min[axis] < parts[b].box.min[axis];
             });
+        };
+        for (int axis = 0; axis < 3; ++axis) {
+            sortAlong(axis);
             double reach = -INFINITY;
             for (std::size_t i = 0; i + 1 < n; ++i) {
                 reach = std::max(reach, static_cast<double>(parts[order[i]].box.max[axis]));
@@ -204,20 +206,20 @@ private:
                     bestBalance = balance;
                     bestAxis = axis;
                     bestAt = at;
-                    bestOrder = order;
                     bestCount = i + 1;
                 }
             }
         }
         if (bestAxis < 0)
             return false;
+        sortAlong(bestAxis);
         // Each group keeps the children's order (parts are in it), which a
         // fold of the group follows.
-        std::sort(bestOrder.begin(), bestOrder.begin() + bestCount);
-        std::sort(bestOrder.begin() + bestCount, bestOrder.end());
+        std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(bestCount));
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(bestCount), order.end());
         std::vector<Part> below, above;
         for (std::size_t i = 0; i < n; ++i)
-            (i < bestCount ? below : above).push_back(std::move(parts[bestOrder[i]]));
+            (i < bestCount ? below : above).push_back(std::move(parts[order[i]]));
         SpaceNodePtr low, high;
         if (!uniteBoth(std::move(below), std::move(above), level, low, high))
             return true; // joined stays null: the group comes out missing

@@ -168,27 +168,18 @@ bool CsgGroup::mayBeUnbounded() const
 }
 
 // A scene's loops nest unions in unions: space is divided best among all
-// their solids at once, each moved by the transformations of the unions
-// around it.
+// their solids at once. A nested union that is moved (or made in a frame of
+// its own, see csgscene.h) stays whole: its solids lie together, and its
+// frame keeps their merges sound.
 void CsgGroup::buildUnitedParts(const BuildRun& run, std::vector<UnionPart>& parts)
 {
     requireDepthBelowLimit(run);
     const BuildRun inner = run.nested();
     for (const auto& child : objects) {
         auto* nested = dynamic_cast<CsgGroup*>(child.get());
-        if (nested != nullptr && (nested->type == CSG_UNION || nested->type == CSG_MERGE)) {
-            if (nested->transforms.empty()) {
-                nested->buildUnitedParts(inner, parts);
-            } else {
-                // Its transformation moves each of its solids instead of their union.
-                std::vector<UnionPart> own;
-                nested->buildUnitedParts(inner, own);
-                const MatrixPair m = nested->transform();
-                for (UnionPart& part : own) {
-                    moveBuilt(part.tree, m, run);
-                    parts.push_back(std::move(part));
-                }
-            }
+        if (nested != nullptr && (nested->type == CSG_UNION || nested->type == CSG_MERGE) &&
+            nested->transforms.empty()) {
+            nested->buildUnitedParts(inner, parts);
         } else if (SpaceNodePtr t = child->build(inner)) {
             parts.push_back(UnionPart{std::move(t), child->mayBeUnbounded()});
         }

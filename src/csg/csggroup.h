@@ -59,8 +59,8 @@ private:
     // A union or difference whose unions divide space among their solids
     // (csg/spatialunion.h).
     SpaceNodePtr buildSpatially(const BuildRun& run);
-    // The trees of the children, a nested union giving its children's trees
-    // (moved by its transformation) instead.
+    // The trees of the children, a nested union without a transformation of
+    // its own giving its children's trees instead.
     void buildUnitedParts(const BuildRun& run, std::vector<UnionPart>& parts);
 
     TreeCache cache_;

@@ -9,9 +9,9 @@
 // Where no plane passes clear, a middle plane sets aside the solids it
 // crosses: those on either side are joined as before, and the union of the
 // crossing ones is merged into the result, so that each merge meets only the
-// solids near its plane. Solids that may be unbounded are merged first (or
-// else the largest solid, where it encloses others), and a solid in one of
-// their inside cells is left out.
+// solids near its plane. Solids that may be unbounded are united apart and
+// merged in last; a solid in one of their inside cells, or in one of the
+// largest solid's, is left out.
 
 #include "csg/spatialunion.h"
 
@@ -290,29 +290,14 @@ SpaceNodePtr uniteSpatially(std::vector<UnionPart> parts, const BuildRun& run)
             bounded.push_back(Part{std::move(part.tree), box});
     }
     const Uniter uniter(run);
-    // The unbounded solids (a floor, a sky) are merged first, in order: a
-    // solid in one of their inside cells adds nothing.
+    // The unbounded solids (a floor, the space outside a cave) are united
+    // first, in order: a solid in one of their inside cells adds nothing.
     SpaceNodePtr around;
     for (SpaceNodePtr& t : unbounded) {
         if (!around)
             around = std::move(t);
         else if (!uniter.mergeInto(around, t))
             return SpaceNodePtr();
-    }
-    // Else the largest solid, where it encloses another (a sky, a room):
-    // those in its inside cells add nothing either.
-    if (!around && bounded.size() > 1) {
-        std::size_t largest = 0;
-        for (std::size_t i = 1; i < bounded.size(); ++i)
-            if (boxVolume(bounded[i].box) > boxVolume(bounded[largest].box))
-                largest = i;
-        const Bounds& big = bounded[largest].box;
-        for (const Part& p : bounded)
-            if (&p != &bounded[largest] && encloses(big, p.box)) {
-                around = std::move(bounded[largest].tree);
-                bounded.erase(bounded.begin() + static_cast<std::ptrdiff_t>(largest));
-                break;
-            }
     }
     if (around) {
         std::vector<Part> kept;
@@ -324,12 +309,31 @@ SpaceNodePtr uniteSpatially(std::vector<UnionPart> parts, const BuildRun& run)
         }
         bounded.swap(kept);
     }
+    // The largest solid, where it encloses others (a sky, a room): those in
+    // its inside cells add nothing either. It is then united with the rest.
+    if (bounded.size() > 1) {
+        std::size_t largest = 0;
+        for (std::size_t i = 1; i < bounded.size(); ++i)
+            if (boxVolume(bounded[i].box) > boxVolume(bounded[largest].box))
+                largest = i;
+        const Part big = bounded[largest];
+        std::vector<Part> kept;
+        for (std::size_t i = 0; i < bounded.size(); ++i) {
+            if (i != largest && encloses(big.box, bounded[i].box) && insideCell(big.tree, bounded[i].box))
+                run.step("merging");
+            else
+                kept.push_back(std::move(bounded[i]));
+        }
+        bounded.swap(kept);
+    }
     if (bounded.empty())
         return around;
+    // The unbounded solids' union is merged in last: the tree cut by its few
+    // planes is then theirs, not the many solids'.
     SpaceNodePtr result = uniter.unite(std::move(bounded), 0);
     if (!around || !result)
         return result;
-    if (!uniter.mergeInto(around, result))
+    if (!uniter.mergeInto(result, around))
         return SpaceNodePtr();
-    return around;
+    return result;
 }

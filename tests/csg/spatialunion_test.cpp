@@ -105,7 +105,7 @@ Objects plateLessBeads()
 Objects enclosed()
 {
     Objects v = partedRow(4);
-    v.push_back(sphere(4.5f, 0, 0, 8));
+    v.insert(v.begin() + 2, sphere(4.5f, 0, 0, 8));
     v.push_back(sphere(12.5f, 0, 0, 1));
     return v;
 }
@@ -211,7 +211,6 @@ TEST(SpatialUnion, PartedSolidsAreJoinedUncutAndEnclosedOnesLeftOut)
     } cases[] = {
         {"a parted row", [] { return partedRow(24); }, 24},
         {"alternating rows in unions of their own", plainInterleavedRows, 12},
-        {"alternating rows in unions of their own, one moved", movedInterleavedRows, 12},
     };
     const Built single = build(CsgObject::CSG_UNION, one(sphere(0, 0, 0, 1)), false);
     for (const auto& c : cases) {
@@ -230,7 +229,7 @@ TEST(SpatialUnion, PartedSolidsAreJoinedUncutAndEnclosedOnesLeftOut)
     // Solids within a larger one are left out: the union is the larger one's tree.
     const Built big = build(CsgObject::CSG_UNION, one(sphere(4.5f, 0, 0, 8)), false);
     Objects inside = partedRow(4);
-    inside.push_back(sphere(4.5f, 0, 0, 8));
+    inside.insert(inside.begin() + 1, sphere(4.5f, 0, 0, 8));
     const Built sky = build(CsgObject::CSG_UNION, std::move(inside), true);
     EXPECT_EQ(SpaceTree::countPartitions(sky.tree), SpaceTree::countPartitions(big.tree));
 }

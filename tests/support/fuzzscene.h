@@ -69,9 +69,10 @@ private:
 // Builds the scene and writes its OBJ into memory, or stops at the clear
 // message of a std::runtime_error. Aborts when a coordinate that is not a
 // number reaches the mesh.
-// With clean, the clean mode's conversion (boundary evaluation and clean-up).
+// With clean, the clean mode's conversion (boundary evaluation and clean-up);
+// with spatialUnions, unions divide space (as the full language's run does).
 // A scene is converted once: either way rescales it in place.
-inline void convert(CsgGroup& scene, bool clean = false)
+inline void convert(CsgGroup& scene, bool clean = false, bool spatialUnions = false)
 {
     try {
         CsgTime times;
@@ -80,7 +81,7 @@ inline void convert(CsgGroup& scene, bool clean = false)
             const SceneBoundary boundary = evaluateSceneBoundary(scene, BuildRun(&times));
             mesh = buildCleanMesh(boundary.faces, boundary.exponent);
         } else {
-            mesh = buildIndexedMesh(buildScene(scene, BuildRun(&times)));
+            mesh = buildIndexedMesh(buildScene(scene, BuildRun(&times).withSpatialUnions(spatialUnions)));
         }
         std::ostringstream obj;
         writeObjGroup(obj, mesh, "object", ObjWriteOptions(), 1);

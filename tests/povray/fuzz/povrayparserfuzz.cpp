@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     }
     if (fuzzscene::SizeWalk().of(*scene, 0) > fuzzscene::MAX_SOLIDS)
         return 0;
-    fuzzscene::convert(*scene);
+    fuzzscene::convert(*scene, false, true);
     try {
         PovrayParser parser(options);
         scene = parser.parseText(text, "fuzz.pov");

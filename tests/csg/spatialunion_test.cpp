@@ -20,6 +20,7 @@
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
 #include "support/closedmesh.h"
+#include "util/parallelwork.h"
 #include "support/windingnumber.h"
 
 namespace {
@@ -199,6 +200,20 @@ TEST(SpatialUnion, GivesTheSolidOfTheFold)
         EXPECT_EQ(closedmesh::uncoveredFraction(mesh), 0.0) << layout.name;
         const double v = treecheck::volumeOf(fold.tree);
         EXPECT_NEAR(treecheck::volumeOf(spatial.tree), v, 1e-4 * std::fabs(v)) << layout.name;
+    }
+}
+
+// The two sides of a split are united at once: the faces come out the same,
+// in the same order, on one thread as on all.
+TEST(SpatialUnion, GivesTheSameFacesOnOneThreadAsOnAll)
+{
+    for (const Layout& layout : LAYOUTS) {
+        std::vector<windingnumber::Polygon> one;
+        {
+            const ThreadLimit single(1);
+            one = treecheck::polygonsOf(build(layout.type, layout.children(), true).tree);
+        }
+        EXPECT_EQ(treecheck::polygonsOf(build(layout.type, layout.children(), true).tree), one) << layout.name;
     }
 }
 

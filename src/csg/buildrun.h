@@ -37,6 +37,16 @@ public:
         run.spatialUnions_ = on;
         return run;
     }
+    // Whether the tree built may be cut by another tree's planes later (as the
+    // second input of a merge); false only for a scene's own result and the
+    // first input of the merges above it.
+    bool resultMayBeCut() const { return resultMayBeCut_; }
+    BuildRun withResultMayBeCut(bool on) const
+    {
+        BuildRun run = *this;
+        run.resultMayBeCut_ = on;
+        return run;
+    }
     // Whether only the solid counts (the clean mode), so that a build may
     // leave out a step that keeps it as it is; otherwise every step is made
     // as it always is, for the exact bytes of the default output.
@@ -89,4 +99,5 @@ private:
     bool balanced_ = false;
     bool solidOnly_ = false;
     bool spatialUnions_ = false;
+    bool resultMayBeCut_ = true;
 };

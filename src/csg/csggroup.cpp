@@ -174,7 +174,8 @@ bool CsgGroup::mayBeUnbounded() const
 void CsgGroup::buildUnitedParts(const BuildRun& run, std::vector<UnionPart>& parts)
 {
     requireDepthBelowLimit(run);
-    const BuildRun inner = run.nested();
+    // A solid of a union of several may be merged into the others.
+    const BuildRun inner = run.nested().withResultMayBeCut(run.resultMayBeCut() || objects.size() > 1);
     for (const auto& child : objects) {
         auto* nested = dynamic_cast<CsgGroup*>(child.get());
         if (nested != nullptr && (nested->type == CSG_UNION || nested->type == CSG_MERGE) &&
@@ -193,7 +194,7 @@ void CsgGroup::buildUnitedParts(const BuildRun& run, std::vector<UnionPart>& par
     if (type == CSG_DIFFERENCE) {
         requireDepthBelowLimit(run);
         for (const auto& child : objects) {
-            if (SpaceNodePtr t = child->build(run.nested()))
+            if (SpaceNodePtr t = child->build(run.nested().withResultMayBeCut(true)))
                 parts.push_back(UnionPart{std::move(t), child->mayBeUnbounded()});
             run.step("building");
         }
@@ -230,7 +231,8 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
     std::vector<SpaceNodePtr> trees;
     trees.reserve(objects.size());
     for (const auto& child : objects) {
-        SpaceNodePtr t = child->build(inner);
+        // Only the first tree is never cut by the others' planes.
+        SpaceNodePtr t = child->build(trees.empty() ? inner : inner.withResultMayBeCut(true));
         run.step("building");
         if (t)
             trees.push_back(std::move(t));

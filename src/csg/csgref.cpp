@@ -10,5 +10,6 @@ CsgRef::CsgRef(CsgObject* parent, CsgObject* target) : CsgObject(parent), target
 
 SpaceNodePtr CsgRef::buildTree(const BuildRun& run)
 {
-    return cache_.get([&] { return target->build(run); });
+    // The tree is shared by every use, some of which may cut it.
+    return cache_.get([&] { return target->build(run.withResultMayBeCut(true)); });
 }

@@ -11,7 +11,8 @@
 // crossing ones is merged into the result, so that each merge meets only the
 // solids near its plane. Solids that may be unbounded are united apart and
 // merged in last; a solid in one of their inside cells, or in one of the
-// largest solid's, is left out.
+// largest solid's, is left out. A union with joins is rebuilt from its
+// boundary before another tree's planes may cut it (see withoutJoins).
 
 #include "csg/spatialunion.h"
 
@@ -112,6 +113,21 @@ bool placeBetween(double lo, double hi, float& at)
 {
     at = static_cast<float>(0.5 * (lo + hi));
     return at - lo > clearance(at) && hi - at > clearance(at);
+}
+
+// A tree with joins must not be cut by another tree's planes: a cut can
+// leave a join with a leaf on a side that does not imply its kind, which the
+// merge's face clipping relies on. Each union that may be cut later (the
+// crossing solids, a group's result that is not the scene's) is rebuilt
+// from its boundary first.
+SpaceNodePtr withoutJoins(const SpaceNodePtr& tree, const BuildRun& run)
+{
+    if (!tree.partition())
+        return tree;
+    const Stopwatch watch;
+    SpaceNodePtr rebuilt = CsgUtil::reconstruct(tree);
+    CsgTimes::add(run.times(), &CsgTime::constructionMs, watch.elapsed());
+    return rebuilt;
 }
 
 class Uniter {
@@ -265,7 +281,7 @@ private:
                 merged = std::move(result);
                 return true;
             }
-            SpaceNodePtr crossing = unite(std::move(across), level + 1);
+            SpaceNodePtr crossing = withoutJoins(unite(std::move(across), level + 1), run_);
             if (crossing && mergeInto(result, crossing))
                 merged = std::move(result);
             return true;
@@ -330,10 +346,11 @@ SpaceNodePtr uniteSpatially(std::vector<UnionPart> parts, const BuildRun& run)
         return around;
     // The unbounded solids' union is merged in last: the tree cut by its few
     // planes is then theirs, not the many solids'.
+    const bool joins = bounded.size() > 1;
     SpaceNodePtr result = uniter.unite(std::move(bounded), 0);
-    if (!around || !result)
-        return result;
-    if (!uniter.mergeInto(result, around))
+    if (around && result && !uniter.mergeInto(result, around))
         return SpaceNodePtr();
+    if (joins && run.resultMayBeCut())
+        result = withoutJoins(result, run);
     return result;
 }

@@ -80,8 +80,9 @@ std::optional<SceneConversion> convertScene(const std::string& path, const MeshI
         } else {
             // A scene of the full language often holds thousands of small
             // solids; its unions divide space among them.
-            conversion->tree = buildScene(*conversion->scene,
-                                          run.withSpatialUnions(options.frontEnd == FrontEnd::PovRay));
+            conversion->tree =
+                buildScene(*conversion->scene,
+                           run.withSpatialUnions(options.frontEnd == FrontEnd::PovRay).withResultMayBeCut(false));
         }
     });
     return conversion;

@@ -163,12 +163,14 @@ struct Built {
     SpaceNodePtr tree;
 };
 
-Built build(std::int32_t type, Objects children, bool spatial)
+// As a run builds a scene; with mayBeCut, as a group whose tree another
+// tree's planes may cut later.
+Built build(std::int32_t type, Objects children, bool spatial, bool mayBeCut = false)
 {
     Built b;
     b.scene = group(CsgObject::CSG_UNION, one(group(type, std::move(children))));
     CsgTime times;
-    b.tree = buildScene(*b.scene, BuildRun(&times).withSpatialUnions(spatial));
+    b.tree = buildScene(*b.scene, BuildRun(&times).withSpatialUnions(spatial).withResultMayBeCut(mayBeCut));
     return b;
 }
 
@@ -176,10 +178,16 @@ Built build(std::int32_t type, Objects children, bool spatial)
 TEST(SpatialUnion, GivesTheSolidOfTheFold)
 {
     std::mt19937 rng(20261223);
-    for (const Layout& layout : LAYOUTS) {
-        const Built fold = build(layout.type, layout.children(), false);
-        const Built spatial = build(layout.type, layout.children(), true);
-        ASSERT_TRUE(fold.tree && spatial.tree) << layout.name;
+    for (const auto& [layout, mayBeCut] : [] {
+             std::vector<std::pair<const Layout*, bool>> v;
+             for (const Layout& l : LAYOUTS)
+                 for (bool cut : {false, true})
+                     v.push_back({&l, cut});
+             return v;
+         }()) {
+        const Built fold = build(layout->type, layout->children(), false);
+        const Built spatial = build(layout->type, layout->children(), true, mayBeCut);
+        ASSERT_TRUE(fold.tree && spatial.tree) << layout->name;
         const Bounds box = fold.tree->bounds();
         std::uniform_real_distribution<float> u(0.0f, 1.0f);
         int compared = 0, differ = 0;
@@ -194,12 +202,12 @@ TEST(SpatialUnion, GivesTheSolidOfTheFold)
             ++compared;
             differ += a != b ? 1 : 0;
         }
-        EXPECT_GT(compared, 3500) << layout.name;
-        EXPECT_EQ(differ, 0) << layout.name;
+        EXPECT_GT(compared, 3500) << layout->name;
+        EXPECT_EQ(differ, 0) << layout->name;
         const auto mesh = treecheck::polygonsOf(spatial.tree);
-        EXPECT_EQ(closedmesh::uncoveredFraction(mesh), 0.0) << layout.name;
+        EXPECT_EQ(closedmesh::uncoveredFraction(mesh), 0.0) << layout->name;
         const double v = treecheck::volumeOf(fold.tree);
-        EXPECT_NEAR(treecheck::volumeOf(spatial.tree), v, 1e-4 * std::fabs(v)) << layout.name;
+        EXPECT_NEAR(treecheck::volumeOf(spatial.tree), v, 1e-4 * std::fabs(v)) << layout->name;
     }
 }
 

@@ -23,7 +23,7 @@ inline std::vector<windingnumber::Polygon> convertScene(const std::string& text,
     std::ostringstream warnings;
     std::unique_ptr<CsgGroup> scene(parseScene(text.c_str(), "scene.pov", warnings));
     CsgTime times;
-    const SpaceNodePtr tree = buildScene(*scene, BuildRun(&times).withSpatialUnions(spatialUnions));
+    const SpaceNodePtr tree = buildScene(*scene, BuildRun(&times).withSpatialUnions(spatialUnions).withResultMayBeCut(false));
     return treecheck::polygonsOf(tree);
 }
 

@@ -81,7 +81,7 @@ inline void convert(CsgGroup& scene, bool clean = false, bool spatialUnions = fa
             const SceneBoundary boundary = evaluateSceneBoundary(scene, BuildRun(&times));
             mesh = buildCleanMesh(boundary.faces, boundary.exponent);
         } else {
-            mesh = buildIndexedMesh(buildScene(scene, BuildRun(&times).withSpatialUnions(spatialUnions)));
+            mesh = buildIndexedMesh(buildScene(scene, BuildRun(&times).withSpatialUnions(spatialUnions).withResultMayBeCut(false)));
         }
         std::ostringstream obj;
         writeObjGroup(obj, mesh, "object", ObjWriteOptions(), 1);

@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <new>
 #include <stdexcept>
 
 namespace SpaceStack {
@@ -62,6 +64,10 @@ void runOnOwnStack(long levels, const std::function<void()>& work)
     if (rc == 0)
         rc = pthread_create(&thread, &attr, runJob, &job);
     pthread_attr_destroy(&attr);
+    // No room for the stack (an address-space limit, or too little memory)
+    // is running out of memory, and is said so.
+    if (rc == EAGAIN || rc == ENOMEM)
+        throw std::bad_alloc();
     if (rc != 0)
         throw std::runtime_error("unable to start a thread for a deep tree operation");
     pthread_join(thread, nullptr);

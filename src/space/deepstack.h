@@ -27,6 +27,7 @@ long levelsFitting(std::size_t bytes);
 
 // Runs work on a helper thread with a stack for that many levels, whatever
 // their number: for work handed to a thread whose stack may already be in use.
+// Throws std::bad_alloc when there is no room for that stack.
 void runOnOwnStack(long levels, const std::function<void()>& work);
 
 // The same for work that returns a value.

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
+#include "space/deepstack.h"
+
 #include "spacetestutil.h"
 
 using namespace spacetest;
@@ -70,6 +74,16 @@ TEST(DeepTree, SphereOfResolution512SurvivesEveryOperation)
     }
     EXPECT_EQ(liveCount("FaceImpl"), faces0);
     EXPECT_EQ(liveCount("SpacePartition"), nodes0);
+}
+
+// A stack that cannot be had (here a thousand times more than any machine
+// has) is running out of memory, which the run reports as such.
+TEST(DeepTree, NoRoomForTheStackIsRunningOutOfMemory)
+{
+    bool ran = false;
+    EXPECT_THROW(SpaceStack::runOnOwnStack(SpaceStack::levelsFitting(std::size_t(1) << 50), [&] { ran = true; }),
+                 std::bad_alloc);
+    EXPECT_FALSE(ran);
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include "csg/spatialunion.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -116,11 +115,11 @@ bool placeBetween(double lo, double hi, float& at)
     return at - lo > clearance(at) && hi - at > clearance(at);
 }
 
-// A tree with joins must not be cut by another tree's planes: the merge
-// takes every node's plane to be a face's, and a join's is not (a long random
-// run found such a cut union with holes). Each union with joins that may be
-// cut later (the crossing solids', a group's result that is not the scene's)
-// is rebuilt from its boundary first.
+// A tree with joins must not be cut by another tree's planes: a cut can
+// leave a join with a leaf on a side that does not imply its kind, which the
+// merge's face clipping relies on. Each union that may be cut later (the
+// crossing solids, a group's result that is not the scene's) is rebuilt
+// from its boundary first.
 SpaceNodePtr withoutJoins(const SpaceNodePtr& tree, const BuildRun& run)
 {
     if (!tree.partition())
@@ -133,8 +132,7 @@ SpaceNodePtr withoutJoins(const SpaceNodePtr& tree, const BuildRun& run)
 
 class Uniter {
 public:
-    // joined is set when a join is made (by this or a copy on another thread).
-    Uniter(const BuildRun& run, std::atomic<bool>& joined) : run_(run), joined_(joined) {}
+    explicit Uniter(const BuildRun& run) : run_(run) {}
 
     SpaceNodePtr unite(std::vector<Part> parts, int level) const
     {
@@ -184,14 +182,13 @@ private:
         std::vector<Part>* groups[2] = {&below, &above};
         SpaceNodePtr* results[2] = {&low, &high};
         forEachInParallel(2, run_, [&](std::size_t i, const BuildRun& task) {
-            *results[i] = Uniter(task, joined_).unite(std::move(*groups[i]), level + 1);
+            *results[i] = Uniter(task).unite(std::move(*groups[i]), level + 1);
         });
         return low && high;
     }
 
     SpaceNodePtr join(int axis, float at, SpaceNodePtr low, SpaceNodePtr high) const
     {
-        joined_.store(true, std::memory_order_relaxed);
         run_.step("merging");
         return SpaceNodePtr(new SpacePartition(Partition(axisPlane(axis, at)), std::move(low), std::move(high)));
     }
@@ -284,10 +281,7 @@ private:
                 merged = std::move(result);
                 return true;
             }
-            std::atomic<bool> crossingJoined{false};
-            SpaceNodePtr crossing = Uniter(run_, crossingJoined).unite(std::move(across), level + 1);
-            if (crossingJoined.load())
-                crossing = withoutJoins(crossing, run_);
+            SpaceNodePtr crossing = withoutJoins(unite(std::move(across), level + 1), run_);
             if (crossing && mergeInto(result, crossing))
                 merged = std::move(result);
             return true;
@@ -296,7 +290,6 @@ private:
     }
 
     BuildRun run_;
-    std::atomic<bool>& joined_;
 };
 
 } // namespace
@@ -312,8 +305,7 @@ SpaceNodePtr uniteSpatially(std::vector<UnionPart> parts, const BuildRun& run)
         else
             bounded.push_back(Part{std::move(part.tree), box});
     }
-    std::atomic<bool> joined{false};
-    const Uniter uniter(run, joined);
+    const Uniter uniter(run);
     // The unbounded solids (a floor, the space outside a cave) are united
     // first, in order: a solid in one of their inside cells adds nothing.
     SpaceNodePtr around;
@@ -354,10 +346,11 @@ SpaceNodePtr uniteSpatially(std::vector<UnionPart> parts, const BuildRun& run)
         return around;
     // The unbounded solids' union is merged in last: the tree cut by its few
     // planes is then theirs, not the many solids'.
+    const bool joins = bounded.size() > 1;
     SpaceNodePtr result = uniter.unite(std::move(bounded), 0);
     if (around && result && !uniter.mergeInto(result, around))
         return SpaceNodePtr();
-    if (joined.load() && run.resultMayBeCut())
+    if (joins && run.resultMayBeCut())
         result = withoutJoins(result, run);
     return result;
 }

@@ -115,11 +115,11 @@ bool placeBetween(double lo, double hi, float& at)
     return at - lo > clearance(at) && hi - at > clearance(at);
 }
 
-// A tree with joins must not be cut by another tree's planes: a cut can
-// leave a join with a leaf on a side that does not imply its kind, which the
-// merge's face clipping relies on. Each union that may be cut later (the
-// crossing solids, a group's result that is not the scene's) is rebuilt
-// from its boundary first.
+// A tree with joins must not be cut by another tree's planes: the merge
+// takes every node's plane to be a face's, and a join's is not (a long random
+// run found such a cut union with holes). Each union that may be cut later
+// (the crossing solids', a group's result that is not the scene's) is rebuilt
+// from its boundary first, which also keeps the later merges small.
 SpaceNodePtr withoutJoins(const SpaceNodePtr& tree, const BuildRun& run)
 {
     if (!tree.partition())

@@ -6,12 +6,12 @@
 // plane passes clear between two groups of them, each group's union is made
 // the same way and the two are joined under a node of that plane with no
 // faces: the node cuts nothing, and each side's tree holds its solids only.
-// Where no plane passes clear, a middle plane sets aside the solids it
-// crosses: those on either side are joined as before, and the union of the
-// crossing ones is merged into the result, so that each merge meets only the
-// solids near its plane. Solids that may be unbounded are united apart and
-// merged in last; a solid in one of their inside cells, or in one of the
-// largest solid's, is left out. A union with joins is rebuilt from its
+// Solids no plane parts are folded in their order. (Setting aside the solids
+// a middle plane crosses and merging their union into the join of the others
+// was faster still for tangles, but a long random run found it making a crack
+// once in a few thousand scenes.) Solids that may be unbounded are united
+// apart and merged in last; a solid in one of their inside cells, or in one
+// of the largest solid's, is left out. A union with joins is rebuilt from its
 // boundary before another tree's planes may cut it (see withoutJoins).
 
 #include "csg/spatialunion.h"
@@ -38,9 +38,7 @@ struct Part {
     Bounds box;
 };
 
-// Past this many levels of division the parts left are folded: plane after
-// plane that each set only a solid or two apart would otherwise nest as deep
-// as there are solids.
+// Past this many levels of division the parts left are folded.
 constexpr int MAX_LEVELS = 48;
 
 // How far clear of both groups a joining plane must pass, relative to its
@@ -117,9 +115,9 @@ bool placeBetween(double lo, double hi, float& at)
 
 // A tree with joins must not be cut by another tree's planes: the merge
 // takes every node's plane to be a face's, and a join's is not (a long random
-// run found such a cut union with holes). Each union that may be cut later
-// (the crossing solids', a group's result that is not the scene's) is rebuilt
-// from its boundary first, which also keeps the later merges small.
+// run found such a cut union with holes). A group's union that may be cut
+// later (any but the scene's own and the first input of the merges above it)
+// is rebuilt from its boundary first, which also keeps the later merges small.
 SpaceNodePtr withoutJoins(const SpaceNodePtr& tree, const BuildRun& run)
 {
     if (!tree.partition())
@@ -141,8 +139,6 @@ public:
         if (level < MAX_LEVELS) {
             if (SpaceNodePtr joined; joinAtGap(parts, level, joined))
                 return joined;
-            if (SpaceNodePtr merged; mergeAcross(parts, level, merged))
-                return merged;
         }
         return fold(std::move(parts));
     }
@@ -241,52 +237,6 @@ private:
             return true; // joined stays null: the group comes out missing
         joined = join(bestAxis, bestAt, std::move(low), std::move(high));
         return true;
-    }
-
-    // No plane parts the solids: the middle of their centres along the
-    // longest axis where it leaves solids on both sides clear of it sets
-    // aside those it crosses, whose union is merged into the two sides' join.
-    bool mergeAcross(std::vector<Part>& parts, int level, SpaceNodePtr& merged) const
-    {
-        Bounds centres;
-        for (const Part& p : parts)
-            centres.add((p.box.min + p.box.max) * 0.5f);
-        int axes[3] = {0, 1, 2};
-        const Vec3 extent = centres.max - centres.min;
-        std::stable_sort(axes, axes + 3, [&](int a, int b) { return extent[a] > extent[b]; });
-        for (const int axis : axes) {
-            std::vector<float> mids;
-            for (const Part& p : parts)
-                mids.push_back(0.5f * (p.box.min[axis] + p.box.max[axis]));
-            std::nth_element(mids.begin(), mids.begin() + mids.size() / 2, mids.end());
-            const float at = mids[mids.size() / 2];
-            const double margin = clearance(at);
-            std::vector<Part> below, above, across;
-            for (const Part& p : parts) {
-                if (p.box.max[axis] < at - margin)
-                    below.push_back(p);
-                else if (p.box.min[axis] > at + margin)
-                    above.push_back(p);
-                else
-                    across.push_back(p);
-            }
-            if (below.empty() || above.empty())
-                continue;
-            parts.clear();
-            SpaceNodePtr low, high;
-            if (!uniteBoth(std::move(below), std::move(above), level, low, high))
-                return true;
-            SpaceNodePtr result = join(axis, at, std::move(low), std::move(high));
-            if (across.empty()) {
-                merged = std::move(result);
-                return true;
-            }
-            SpaceNodePtr crossing = withoutJoins(unite(std::move(across), level + 1), run_);
-            if (crossing && mergeInto(result, crossing))
-                merged = std::move(result);
-            return true;
-        }
-        return false;
     }
 
     BuildRun run_;

@@ -15,8 +15,8 @@ struct UnionPart {
 };
 
 // The union of the parts' trees (null for none). Solids that a plane parts are
-// joined under a node of that plane without a merge; the rest are merged
-// with the tree merge, each with the solids near it. The same solid as the
+// joined under a node of that plane without a merge; the rest are folded in
+// their order with the tree merge. The same solid as the
 // left-to-right fold, in fewer and smaller pieces; the result depends only on
 // the trees and their order, not on the number of threads.
 SpaceNodePtr uniteSpatially(std::vector<UnionPart> parts, const BuildRun& run);

@@ -220,9 +220,8 @@ TEST_P(RandomScenesOfManySolids, AgreeWithTheirExpressionWhenUnionsDivideSpace)
                              << t.firstFailure;
 }
 
-// A long run's scene that went wrong, shrunk: its crossing solids, united
-// with a join of their own, were merged into the join of the others, and the
-// cut join lost faces.
+// A long run's scene that went wrong, shrunk: united with joins, its solids
+// came out with a crack.
 TEST(RandomScenesOfManySolids, ShrunkenFailureAgreesWithItsExpression)
 {
     const char* text = R"(union { pyramid { <-0.752451122, 0.101712629, -1.27850199>, <0.958420575, 0.954547942, -0.200298697> } sphere { <0.785258532, 0.197192758, -0.764996946>, 0.349835873 5 } difference { box { <-0.773009121, -0.733227611, -0.905464232>, <-0.342191905, -0.226872653, -0.00230231811> rotate <-136.397461, -35.5532379, -29.8212776> } cylinder { <-0.609336257, 0.159869105, 0.0601670481>, <-0.609336257, 1.7534529, 0.0601670481>, 0.321651638 9 } sphere { <0.649137557, 0.775608063, 0.00111670862>, 0.725732207 5 } pyramid { <-0.871008515, 0.166004777, 0.376768023>, <0.797967494, 1.40142548, 1.16612613> } translate <-0.71676147, -0.128549427, -0.355582237> } cylinder { <-0.550721705, 0.124409199, 0.257733524>, <-0.550721705, 1.48777306, 0.257733524>, 0.695192218 8 scale <0.795991302, -1.06451893, 0.997153342> scale <1.1627928, -0.767249584, 1.52829492> } pyramid { <-1.43721139, 0.0562654659, -0.0546157844>, <0.195017129, 0.536241055, 0.929280758> rotate <92.0644302, 87.5460281, -138.285873> } })";

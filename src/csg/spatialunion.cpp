@@ -12,7 +12,7 @@
 // once in a few thousand scenes.) Solids that may be unbounded are united
 // apart and merged in last; a solid in one of their inside cells, or in one
 // of the largest solid's, is left out. A union with joins is rebuilt from its
-// boundary before another tree's planes may cut it (see withoutJoins).
+// boundary before another tree's planes may cut it.
 
 #include "csg/spatialunion.h"
 
@@ -113,19 +113,29 @@ bool placeBetween(double lo, double hi, float& at)
     return at - lo > clearance(at) && hi - at > clearance(at);
 }
 
-// A tree with joins must not be cut by another tree's planes: the merge
-// takes every node's plane to be a face's, and a join's is not (a long random
-// run found such a cut union with holes). A group's union that may be cut
-// later (any but the scene's own and the first input of the merges above it)
-// is rebuilt from its boundary first, which also keeps the later merges small.
-SpaceNodePtr withoutJoins(const SpaceNodePtr& tree, const BuildRun& run)
+// The tree rebuilt from its boundary, the time counted as construction.
+SpaceNodePtr rebuilt(const SpaceNodePtr& tree, const BuildRun& run)
 {
     if (!tree.partition())
         return tree;
     const Stopwatch watch;
-    SpaceNodePtr rebuilt = CsgUtil::reconstruct(tree);
+    SpaceNodePtr fresh = CsgUtil::reconstruct(tree);
     CsgTimes::add(run.times(), &CsgTime::constructionMs, watch.elapsed());
-    return rebuilt;
+    return fresh;
+}
+
+// Removes the parts for which out holds, counting each as a merge done.
+template <class Out>
+void leaveOut(std::vector<Part>& parts, Out&& out, const BuildRun& run)
+{
+    std::vector<Part> kept;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (out(i, parts[i]))
+            run.step("merging");
+        else
+            kept.push_back(std::move(parts[i]));
+    }
+    parts.swap(kept);
 }
 
 class Uniter {
@@ -146,17 +156,14 @@ public:
     // Merges tree into result, rebuilding a sparse result as the fold does.
     bool mergeInto(SpaceNodePtr& result, const SpaceNodePtr& tree) const
     {
-        Stopwatch watch;
+        const Stopwatch watch;
         result = CsgUtil::mergeByType(CsgObject::CSG_UNION, result, tree, run_.log());
         CsgTimes::add(run_.times(), &CsgTime::mergeMs, watch.elapsed());
         run_.step("merging");
         if (!result)
             return false; // a merge that comes out missing ends the group
-        if (CsgUtil::needsRebuild(result)) {
-            watch.restart();
-            result = CsgUtil::reconstruct(result);
-            CsgTimes::add(run_.times(), &CsgTime::constructionMs, watch.elapsed());
-        }
+        if (CsgUtil::needsRebuild(result))
+            result = rebuilt(result, run_);
         return true;
     }
 
@@ -265,16 +272,8 @@ SpaceNodePtr uniteSpatially(std::vector<UnionPart> parts, const BuildRun& run)
         else if (!uniter.mergeInto(around, t))
             return SpaceNodePtr();
     }
-    if (around) {
-        std::vector<Part> kept;
-        for (Part& p : bounded) {
-            if (insideCell(around, p.box))
-                run.step("merging");
-            else
-                kept.push_back(std::move(p));
-        }
-        bounded.swap(kept);
-    }
+    if (around)
+        leaveOut(bounded, [&](std::size_t, const Part& p) { return insideCell(around, p.box); }, run);
     // The largest solid, where it encloses others (a sky, a room): those in
     // its inside cells add nothing either. It is then united with the rest.
     if (bounded.size() > 1) {
@@ -283,24 +282,27 @@ SpaceNodePtr uniteSpatially(std::vector<UnionPart> parts, const BuildRun& run)
             if (boxVolume(bounded[i].box) > boxVolume(bounded[largest].box))
                 largest = i;
         const Part big = bounded[largest];
-        std::vector<Part> kept;
-        for (std::size_t i = 0; i < bounded.size(); ++i) {
-            if (i != largest && encloses(big.box, bounded[i].box) && insideCell(big.tree, bounded[i].box))
-                run.step("merging");
-            else
-                kept.push_back(std::move(bounded[i]));
-        }
-        bounded.swap(kept);
+        leaveOut(
+            bounded,
+            [&](std::size_t i, const Part& p) {
+                return i != largest && encloses(big.box, p.box) && insideCell(big.tree, p.box);
+            },
+            run);
     }
     if (bounded.empty())
         return around;
     // The unbounded solids' union is merged in last: the tree cut by its few
     // planes is then theirs, not the many solids'.
-    const bool joins = bounded.size() > 1;
+    // A tree with joins must not be cut by another tree's planes: the merge
+    // takes every node's plane to be a face's, and a join's is not (a long
+    // random run found such a cut union with holes). A union of several
+    // solids that may be cut later is rebuilt from its boundary first, which
+    // also keeps the later merges small.
+    const bool several = bounded.size() > 1;
     SpaceNodePtr result = uniter.unite(std::move(bounded), 0);
     if (around && result && !uniter.mergeInto(result, around))
         return SpaceNodePtr();
-    if (joins && run.resultMayBeCut())
-        result = withoutJoins(result, run);
+    if (several && run.resultMayBeCut())
+        result = rebuilt(result, run);
     return result;
 }

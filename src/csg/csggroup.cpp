@@ -208,7 +208,9 @@ void CsgGroup::buildUnitedParts(const BuildRun& run, std::vector<UnionPart>& par
     SpaceNodePtr result;
     if (type == CSG_DIFFERENCE) {
         result = parts[0].tree;
-        SpaceNodePtr subtracted = uniteSpatially({parts.begin() + 1, parts.end()}, run);
+        // The union subtracted is cut by the first solid's planes.
+        SpaceNodePtr subtracted =
+            uniteSpatially({parts.begin() + 1, parts.end()}, run.withResultMayBeCut(true));
         if (subtracted)
             result = subtract(result, std::move(subtracted), run);
     } else {

@@ -6,10 +6,13 @@
 // plane passes clear between two groups of them, each group's union is made
 // the same way and the two are joined under a node of that plane with no
 // faces: the node cuts nothing, and each side's tree holds its solids only.
-// Solids no plane parts are folded in their order. (Setting aside the solids
-// a middle plane crosses and merging their union into the join of the others
-// was faster still for tangles, but a long random run found it making a crack
-// once in a few thousand scenes.) Solids that may be unbounded are united
+// Where none does (a tangle of solids that each overlap the next), a plane
+// across an axis that crosses few of them cuts those in two, each half
+// outside beyond the plane, and the two sides are united and joined the same
+// way. A side's union is then right only within the planes above it, which
+// is where the join puts it; where such a union is rebuilt from its boundary,
+// those planes close the boundary and bound the rebuilt tree. Solids no plane
+// divides are folded in their order. Solids that may be unbounded are united
 // apart and merged in last; a solid in one of their inside cells, or in one
 // of the largest solid's, is left out. A union with joins is rebuilt from its
 // boundary before another tree's planes may cut it.
@@ -29,6 +32,8 @@
 #include "math/boxplane.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
+#include "space/spacesplit.h"
+#include "space/spacetree.h"
 #include "util/stopwatch.h"
 
 namespace {
@@ -36,10 +41,23 @@ namespace {
 struct Part {
     SpaceNodePtr tree;
     Bounds box;
+    // A solid cut in two: its tree is right only on its side of the cuts,
+    // of which it has had this many.
+    bool half = false;
+    int cuts = 0;
 };
 
 // Past this many levels of division the parts left are folded.
 constexpr int MAX_LEVELS = 48;
+
+// Fewer parts than this are folded rather than cut. A cut crosses at most one
+// part in MAX_CUT_SHARE and none cut MAX_CUTS_PER_PART times before, and is
+// chosen among twice CUT_QUANTILES places on each axis around the middle of
+// the parts' centres.
+constexpr std::size_t MIN_CUT_PARTS = 8;
+constexpr std::size_t MAX_CUT_SHARE = 3;
+constexpr int MAX_CUTS_PER_PART = 6;
+constexpr int CUT_QUANTILES = 9;
 
 // How far clear of both groups a joining plane must pass, relative to its
 // place: well beyond the tolerance of every side test, so that each group's
@@ -113,6 +131,35 @@ bool placeBetween(double lo, double hi, float& at)
     return at - lo > clearance(at) && hi - at > clearance(at);
 }
 
+// Whether one of the tree's faces lies in the plane x_axis = at (all its
+// corners within the clearance): a cut there would leave it to neither side.
+bool faceInPlane(const SpaceNodePtr& tree, int axis, float at)
+{
+    const double margin = clearance(at);
+    std::vector<const SpacePartition*> stack;
+    if (const SpacePartition* p = tree.partition())
+        stack.push_back(p);
+    while (!stack.empty()) {
+        const SpacePartition* p = stack.back();
+        stack.pop_back();
+        for (const FaceList* list : {&p->partition.parallel(), &p->partition.opposite()}) {
+            if (!list->hasFaces())
+                continue;
+            for (const Face& f : **list) {
+                const auto off = [&](const Vertex& v) {
+                    return std::fabs(double(axis == 0 ? v.x : axis == 1 ? v.y : v.z) - at) > margin;
+                };
+                if (std::none_of(f->vertices().begin(), f->vertices().end(), off))
+                    return true;
+            }
+        }
+        for (const SpaceNodePtr* child : {&p->negative, &p->positive})
+            if (const SpacePartition* c = child->partition())
+                stack.push_back(c);
+    }
+    return false;
+}
+
 // The tree rebuilt from its boundary, the time counted as construction.
 SpaceNodePtr rebuilt(const SpaceNodePtr& tree, const BuildRun& run)
 {
@@ -138,9 +185,18 @@ void leaveOut(std::vector<Part>& parts, Out&& out, const BuildRun& run)
     parts.swap(kept);
 }
 
+// One side of a plane that divided the parts: a union below it is held in
+// the region of all such sides on the way down to it.
+struct Side {
+    Partition plane;
+    bool below;
+};
+
 class Uniter {
 public:
-    explicit Uniter(const BuildRun& run) : run_(run) {}
+    explicit Uniter(const BuildRun& run, std::vector<Side> region = {})
+        : run_(run), region_(std::move(region))
+    {}
 
     SpaceNodePtr unite(std::vector<Part> parts, int level) const
     {
@@ -149,12 +205,17 @@ public:
         if (level < MAX_LEVELS) {
             if (SpaceNodePtr joined; joinAtGap(parts, level, joined))
                 return joined;
+            if (SpaceNodePtr joined; joinCut(parts, level, joined))
+                return joined;
         }
         return fold(std::move(parts));
     }
 
     // Merges tree into result, rebuilding a sparse result as the fold does.
-    bool mergeInto(SpaceNodePtr& result, const SpaceNodePtr& tree) const
+    // A union that holds a half has no surface where it was cut: built from
+    // its boundary, its tree is right in the region (whose planes close that
+    // boundary) and is put there, outside beyond.
+    bool mergeInto(SpaceNodePtr& result, const SpaceNodePtr& tree, bool holdsHalves = false) const
     {
         const Stopwatch watch;
         result = CsgUtil::mergeByType(CsgObject::CSG_UNION, result, tree, run_.log());
@@ -163,31 +224,46 @@ public:
         if (!result)
             return false; // a merge that comes out missing ends the group
         if (CsgUtil::needsRebuild(result))
-            result = rebuilt(result, run_);
+            result = holdsHalves ? inRegion(rebuilt(result, run_)) : rebuilt(result, run_);
         return true;
     }
 
 private:
     SpaceNodePtr fold(std::vector<Part> parts) const
     {
+        const bool holdsHalves =
+            std::any_of(parts.begin(), parts.end(), [](const Part& p) { return p.half; });
         SpaceNodePtr result = std::move(parts[0].tree);
         for (std::size_t i = 1; i < parts.size(); ++i)
-            if (!mergeInto(result, parts[i].tree))
+            if (!mergeInto(result, parts[i].tree, holdsHalves))
                 return SpaceNodePtr();
         return result;
     }
 
     // The unions of the two groups, made side by side; false when either
     // came out missing.
-    bool uniteBoth(std::vector<Part> below, std::vector<Part> above, int level, SpaceNodePtr& low,
-                   SpaceNodePtr& high) const
+    bool uniteBoth(std::vector<Part> below, std::vector<Part> above, const Partition& by, int level,
+                   SpaceNodePtr& low, SpaceNodePtr& high) const
     {
         std::vector<Part>* groups[2] = {&below, &above};
         SpaceNodePtr* results[2] = {&low, &high};
         forEachInParallel(2, run_, [&](std::size_t i, const BuildRun& task) {
-            *results[i] = Uniter(task).unite(std::move(*groups[i]), level + 1);
+            std::vector<Side> region = region_;
+            region.push_back(Side{by, i == 0});
+            *results[i] = Uniter(task, std::move(region)).unite(std::move(*groups[i]), level + 1);
         });
         return low && high;
+    }
+
+    // The tree within the region: outside beyond each of its planes.
+    SpaceNodePtr inRegion(SpaceNodePtr tree) const
+    {
+        for (const Side& side : region_) {
+            SpaceNodePtr in = std::move(tree);
+            tree = side.below ? SpaceNodePtr(new SpacePartition(side.plane, std::move(in), outLeaf()))
+                              : SpaceNodePtr(new SpacePartition(side.plane, outLeaf(), std::move(in)));
+        }
+        return tree;
     }
 
     SpaceNodePtr join(int axis, float at, SpaceNodePtr low, SpaceNodePtr high) const
@@ -240,13 +316,128 @@ private:
         for (std::size_t i = 0; i < n; ++i)
             (i < bestCount ? below : above).push_back(std::move(parts[order[i]]));
         SpaceNodePtr low, high;
-        if (!uniteBoth(std::move(below), std::move(above), level, low, high))
+        if (!uniteBoth(std::move(below), std::move(above), Partition(axisPlane(bestAxis, bestAt)), level, low,
+                       high))
             return true; // joined stays null: the group comes out missing
         joined = join(bestAxis, bestAt, std::move(low), std::move(high));
         return true;
     }
 
+    // No plane passes clear: a plane across an axis that few solids cross
+    // cuts those in two, and each side's solids and halves are united as
+    // above and joined under it. Each side's union is right on its own side
+    // of the plane only, which is all the join takes of it.
+    bool joinCut(std::vector<Part>& parts, int level, SpaceNodePtr& joined) const
+    {
+        const std::size_t n = parts.size();
+        if (n < MIN_CUT_PARTS)
+            return false;
+        struct Candidate {
+            std::size_t crossing;
+            int rank;
+            int axis;
+            float at;
+        };
+        std::vector<Candidate> candidates;
+        std::vector<float> mids(n);
+        for (int axis = 0; axis < 3; ++axis) {
+            for (std::size_t i = 0; i < n; ++i)
+                mids[i] = 0.5f * (parts[i].box.min[axis] + parts[i].box.max[axis]);
+            std::sort(mids.begin(), mids.end());
+            for (int q = 0; q < 2 * CUT_QUANTILES; ++q) {
+                const double quantile = 0.5 + (q / 2 % 2 == 0 ? 1 : -1) * 0.05 * ((q / 2 + 1) / 2);
+                const std::size_t k = static_cast<std::size_t>(quantile * double(n - 1) + 0.5);
+                // At a centre, or halfway to the next one: solids in a grid
+                // are crossed least between their centres.
+                float at = mids[k];
+                if (q % 2 == 1) {
+                    const auto next =
+                        std::upper_bound(mids.begin() + static_cast<std::ptrdiff_t>(k), mids.end(), at);
+                    if (next == mids.end())
+                        continue;
+                    at = 0.5f * (at + *next);
+                }
+                const double margin = clearance(at);
+                std::size_t below = 0, above = 0;
+                bool cutTooOften = false;
+                for (const Part& p : parts) {
+                    if (p.box.max[axis] < at - margin)
+                        ++below;
+                    else if (p.box.min[axis] > at + margin)
+                        ++above;
+                    else
+                        cutTooOften = cutTooOften || p.cuts >= MAX_CUTS_PER_PART;
+                }
+                const std::size_t crossing = n - below - above;
+                // Few may be cut, no solid too often, and each side must lose
+                // a quarter of the parts: the pieces made stay in proportion.
+                if (cutTooOften || crossing * MAX_CUT_SHARE > n || 4 * (below + crossing) > 3 * n ||
+                    4 * (above + crossing) > 3 * n)
+                    continue;
+                candidates.push_back(Candidate{crossing, q, axis, at});
+            }
+        }
+        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.crossing != b.crossing ? a.crossing < b.crossing : a.rank < b.rank;
+        });
+        for (const Candidate& c : candidates) {
+            std::vector<Part> low, high;
+            if (cutAt(parts, c.axis, c.at, low, high)) {
+                parts.clear();
+                SpaceNodePtr lowTree, highTree;
+                if (uniteBoth(std::move(low), std::move(high), Partition(axisPlane(c.axis, c.at)), level,
+                              lowTree, highTree))
+                    joined = join(c.axis, c.at, std::move(lowTree), std::move(highTree));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The parts on each side of the plane x_axis = at, those it crosses cut
+    // in two, in the children's order; false (parts untouched) where a
+    // crossed part has a face in the plane or a half that is all inside.
+    bool cutAt(const std::vector<Part>& parts, int axis, float at, std::vector<Part>& low,
+               std::vector<Part>& high) const
+    {
+        const double margin = clearance(at);
+        const Stopwatch watch;
+        const Partition by(axisPlane(axis, at));
+        for (const Part& p : parts) {
+            if (p.box.max[axis] < at - margin) {
+                low.push_back(p);
+            } else if (p.box.min[axis] > at + margin) {
+                high.push_back(p);
+            } else {
+                if (faceInPlane(p.tree, axis, at))
+                    return false;
+                SpaceSplit halves = p.tree->splitTree(by, SpaceTree::supportHalfSize(p.tree, SpaceNodePtr()));
+                const SpaceLeaf* lowLeaf = halves.negative.leaf();
+                const SpaceLeaf* highLeaf = halves.positive.leaf();
+                if ((lowLeaf != nullptr && lowLeaf->isIn()) || (highLeaf != nullptr && highLeaf->isIn()))
+                    return false;
+                // Each half is bounded by the plane, outside beyond it, so
+                // that nothing of it reaches the other side.
+                if (lowLeaf == nullptr) {
+                    Part half{SpaceNodePtr(new SpacePartition(by, std::move(halves.negative), outLeaf())),
+                              p.box, true, p.cuts + 1};
+                    half.box.max[axis] = std::min(half.box.max[axis], at);
+                    low.push_back(std::move(half));
+                }
+                if (highLeaf == nullptr) {
+                    Part half{SpaceNodePtr(new SpacePartition(by, outLeaf(), std::move(halves.positive))),
+                              p.box, true, p.cuts + 1};
+                    half.box.min[axis] = std::max(half.box.min[axis], at);
+                    high.push_back(std::move(half));
+                }
+            }
+        }
+        CsgTimes::add(run_.times(), &CsgTime::mergeMs, watch.elapsed());
+        return !low.empty() && !high.empty();
+    }
+
     BuildRun run_;
+    std::vector<Side> region_;
 };
 
 } // namespace

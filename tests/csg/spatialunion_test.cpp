@@ -1,6 +1,6 @@
 // Unions that divide space among their solids: the same solid as the
-// left-to-right fold, closed, and solids that a plane parts are joined
-// without a cut.
+// left-to-right fold, closed; solids that a plane parts are joined without a
+// cut, and overlapping ones cut where a plane crosses few.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -136,6 +136,36 @@ Objects interleavedRows(bool moved)
     return v;
 }
 
+// A strip of spheres on a wave, each overlapping its neighbours: no plane
+// parts them, and a plane across the strip crosses only a few.
+Objects overlappingGrid()
+{
+    Objects v;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 2; ++j)
+            v.push_back(sphere(0.5f * i, 0.3f * std::sin(0.7f * i + 0.4f * j), 0.5f * j, 0.32f));
+    return v;
+}
+
+// Rods along the edges of a grid with balls at its corners, as a wireframe
+// is drawn: every piece touches the next.
+Objects wireframe()
+{
+    Objects v;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const Vec3 p(1.0f * i, 0.2f * ((i + j) % 2), 1.0f * j);
+            v.push_back(sphere(p.x, p.y, p.z, 0.15f));
+            if (i + 1 < 4)
+                v.push_back(std::make_unique<CsgCylinder>(
+                    nullptr, p, Vec3(p.x + 1, 0.2f * ((i + j + 1) % 2), p.z), 0.08, false, 8));
+            if (j + 1 < 2)
+                v.push_back(std::make_unique<CsgCylinder>(
+                    nullptr, p, Vec3(p.x, 0.2f * ((i + j + 1) % 2), p.z + 1), 0.08, false, 8));
+        }
+    return v;
+}
+
 Objects plainInterleavedRows() { return interleavedRows(false); }
 Objects movedInterleavedRows() { return interleavedRows(true); }
 
@@ -156,6 +186,14 @@ const Layout LAYOUTS[] = {
     {"nested unions of parted rows", CsgObject::CSG_UNION, nestedRows},
     {"solids within a larger one", CsgObject::CSG_UNION, enclosed},
     {"alternating rows in unions of their own, one moved", CsgObject::CSG_UNION, movedInterleavedRows},
+    {"a grid of overlapping spheres", CsgObject::CSG_UNION, overlappingGrid},
+    {"a wireframe of rods and balls", CsgObject::CSG_UNION, wireframe},
+    {"a plate less a grid of overlapping spheres", CsgObject::CSG_DIFFERENCE,
+     [] {
+         Objects v = overlappingGrid();
+         v.insert(v.begin(), box(-1, -0.1f, -1, 4.5f, 0.1f, 1.5f));
+         return v;
+     }},
 };
 
 struct Built {
@@ -225,7 +263,7 @@ TEST(SpatialUnion, GivesTheSameFacesOnOneThreadAsOnAll)
     }
 }
 
-TEST(SpatialUnion, PartedSolidsAreJoinedUncutAndEnclosedOnesLeftOut)
+TEST(SpatialUnion, PartedSolidsAreJoinedUncutOverlappingOnesCutAndEnclosedOnesLeftOut)
 {
     const struct {
         const char* name;
@@ -247,6 +285,14 @@ TEST(SpatialUnion, PartedSolidsAreJoinedUncutAndEnclosedOnesLeftOut)
             << c.name;
         EXPECT_EQ(collectBoundaryFaces(row.tree)->size(), c.spheres * collectBoundaryFaces(single.tree)->size())
             << c.name;
+    }
+
+    // Overlapping solids that no plane parts are cut apart where few cross
+    // a plane: the union's root is a join.
+    for (Objects (*children)() : {overlappingGrid, wireframe}) {
+        const Built cut = build(CsgObject::CSG_UNION, children(), true);
+        ASSERT_NE(cut.tree.partition(), nullptr);
+        EXPECT_TRUE(cut.tree.partition()->faceless());
     }
 
     // Solids within a larger one are left out: the union is the larger one's tree.

@@ -220,6 +220,22 @@ TEST_P(RandomScenesOfManySolids, AgreeWithTheirExpressionWhenUnionsDivideSpace)
                              << t.firstFailure;
 }
 
+// Rows of solids that each overlap a few neighbours, so that unions cut
+// some solids in two to divide space among them.
+TEST_P(RandomScenesOfManySolids, AgreeWithTheirExpressionWhenUnionsCutSolids)
+{
+    randomscene::Options options;
+    options.topLevelObjects = 24;
+    options.maxChildren = 4;
+    options.maxDepth = 2;
+    options.rowStep = 0.85;
+    options.inverse = false;
+    const Tally t = runScenes(GetParam(), std::max(20, scenesPerUnit(30) / 6), 20261228, options, true);
+    EXPECT_EQ(t.failures, 0) << t.failures << " of " << t.scenes << " scenes in unit " << GetParam()
+                             << " are wrong; the first:\n"
+                             << t.firstFailure;
+}
+
 // A long run's scene that went wrong, shrunk: united with joins, its solids
 // came out with a crack.
 TEST(RandomScenesOfManySolids, ShrunkenFailureAgreesWithItsExpression)

@@ -139,6 +139,7 @@ struct Options {
     bool declarations = true; // declare objects and place them again
     double unit = 1.0;        // every length is written multiplied by this
     bool unitAsScale = false; // or: lengths as at unit 1, each object of the scene scaled by the unit
+    double rowStep = 0.0;     // top-level object i moved by i * rowStep along x: a row of neighbours
 };
 
 class Scene {
@@ -454,6 +455,13 @@ public:
         }
         for (int i = 0; i < options.topLevelObjects; ++i) {
             NodePtr n = object(0);
+            if (options.rowStep != 0.0) {
+                const Transform t{Transform::Translate,
+                                  {options.rowStep * (i - 0.5 * options.topLevelObjects), 0, 0}};
+                n->transforms.push_back(t);
+                n->toParent = n->toParent.then(affineOf(t));
+                n->fromParent = n->toParent.inverted();
+            }
             scene.top.push_back(n);
             if (options.unitAsScale)
                 scene.text += "object { " + print(*n) + " scale " + vector({1, 1, 1}, options.unit) + " }\n";

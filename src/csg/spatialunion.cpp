@@ -30,6 +30,7 @@
 #include "face/partition.h"
 #include "math/bounds.h"
 #include "math/boxplane.h"
+#include "space/boundaryextraction.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacesplit.h"
@@ -136,28 +137,17 @@ bool placeBetween(double lo, double hi, float& at)
 bool faceInPlane(const SpaceNodePtr& tree, int axis, float at)
 {
     const double margin = clearance(at);
-    std::vector<const SpacePartition*> stack;
-    if (const SpacePartition* p = tree.partition())
-        stack.push_back(p);
-    while (!stack.empty()) {
-        const SpacePartition* p = stack.back();
-        stack.pop_back();
-        for (const FaceList* list : {&p->partition.parallel(), &p->partition.opposite()}) {
-            if (!list->hasFaces())
-                continue;
-            for (const Face& f : **list) {
-                const auto off = [&](const Vertex& v) {
-                    return std::fabs(double(axis == 0 ? v.x : axis == 1 ? v.y : v.z) - at) > margin;
-                };
-                if (std::none_of(f->vertices().begin(), f->vertices().end(), off))
-                    return true;
-            }
-        }
-        for (const SpaceNodePtr* child : {&p->negative, &p->positive})
-            if (const SpacePartition* c = child->partition())
-                stack.push_back(c);
-    }
-    return false;
+    const auto off = [&](const Vertex& v) {
+        return std::fabs(double(axis == 0 ? v.x : axis == 1 ? v.y : v.z) - at) > margin;
+    };
+    bool found = false;
+    forEachPartition(tree, [&](const SpacePartition& p) {
+        for (const FaceList* list : {&p.partition.parallel(), &p.partition.opposite()})
+            if (!found && list->hasFaces())
+                for (const Face& f : **list)
+                    found = found || std::none_of(f->vertices().begin(), f->vertices().end(), off);
+    });
+    return found;
 }
 
 // The tree rebuilt from its boundary, the time counted as construction.

@@ -42,9 +42,8 @@ namespace {
 struct Part {
     SpaceNodePtr tree;
     Bounds box;
-    // A solid cut in two: its tree is right only on its side of the cuts,
-    // of which it has had this many.
-    bool half = false;
+    // How often the solid was cut in two: a piece's tree is right only on
+    // its side of the cuts.
     int cuts = 0;
 };
 
@@ -130,6 +129,25 @@ bool placeBetween(double lo, double hi, float& at)
 {
     at = static_cast<float>(0.5 * (lo + hi));
     return at - lo > clearance(at) && hi - at > clearance(at);
+}
+
+// Where a box lies against the plane x_axis = at: -1 clear below it, 1 clear
+// above it, 0 crossing it or within its clearance.
+int boxSide(const Bounds& box, int axis, float at)
+{
+    const double margin = clearance(at);
+    if (box.max[axis] < at - margin)
+        return -1;
+    if (box.min[axis] > at + margin)
+        return 1;
+    return 0;
+}
+
+// The tree on one side of the plane, outside beyond it.
+SpaceNodePtr within(const Partition& plane, bool below, SpaceNodePtr tree)
+{
+    return below ? SpaceNodePtr(new SpacePartition(plane, std::move(tree), outLeaf()))
+                 : SpaceNodePtr(new SpacePartition(plane, outLeaf(), std::move(tree)));
 }
 
 // Whether one of the tree's faces lies in the plane x_axis = at (all its
@@ -222,7 +240,7 @@ private:
     SpaceNodePtr fold(std::vector<Part> parts) const
     {
         const bool holdsHalves =
-            std::any_of(parts.begin(), parts.end(), [](const Part& p) { return p.half; });
+            std::any_of(parts.begin(), parts.end(), [](const Part& p) { return p.cuts > 0; });
         SpaceNodePtr result = std::move(parts[0].tree);
         for (std::size_t i = 1; i < parts.size(); ++i)
             if (!mergeInto(result, parts[i].tree, holdsHalves))
@@ -248,11 +266,8 @@ private:
     // The tree within the region: outside beyond each of its planes.
     SpaceNodePtr inRegion(SpaceNodePtr tree) const
     {
-        for (const Side& side : region_) {
-            SpaceNodePtr in = std::move(tree);
-            tree = side.below ? SpaceNodePtr(new SpacePartition(side.plane, std::move(in), outLeaf()))
-                              : SpaceNodePtr(new SpacePartition(side.plane, outLeaf(), std::move(in)));
-        }
+        for (const Side& side : region_)
+            tree = within(side.plane, side.below, std::move(tree));
         return tree;
     }
 
@@ -347,16 +362,13 @@ private:
                         continue;
                     at = 0.5f * (at + *next);
                 }
-                const double margin = clearance(at);
                 std::size_t below = 0, above = 0;
                 bool cutTooOften = false;
                 for (const Part& p : parts) {
-                    if (p.box.max[axis] < at - margin)
-                        ++below;
-                    else if (p.box.min[axis] > at + margin)
-                        ++above;
-                    else
-                        cutTooOften = cutTooOften || p.cuts >= MAX_CUTS_PER_PART;
+                    const int side = boxSide(p.box, axis, at);
+                    below += side < 0 ? 1 : 0;
+                    above += side > 0 ? 1 : 0;
+                    cutTooOften = cutTooOften || (side == 0 && p.cuts >= MAX_CUTS_PER_PART);
                 }
                 const std::size_t crossing = n - below - above;
                 // Few may be cut, no solid too often, and each side must lose
@@ -390,13 +402,13 @@ private:
     bool cutAt(const std::vector<Part>& parts, int axis, float at, std::vector<Part>& low,
                std::vector<Part>& high) const
     {
-        const double margin = clearance(at);
         const Stopwatch watch;
         const Partition by(axisPlane(axis, at));
         for (const Part& p : parts) {
-            if (p.box.max[axis] < at - margin) {
+            const int side = boxSide(p.box, axis, at);
+            if (side < 0) {
                 low.push_back(p);
-            } else if (p.box.min[axis] > at + margin) {
+            } else if (side > 0) {
                 high.push_back(p);
             } else {
                 if (faceInPlane(p.tree, axis, at))
@@ -409,14 +421,12 @@ private:
                 // Each half is bounded by the plane, outside beyond it, so
                 // that nothing of it reaches the other side.
                 if (lowLeaf == nullptr) {
-                    Part half{SpaceNodePtr(new SpacePartition(by, std::move(halves.negative), outLeaf())),
-                              p.box, true, p.cuts + 1};
+                    Part half{within(by, true, std::move(halves.negative)), p.box, p.cuts + 1};
                     half.box.max[axis] = std::min(half.box.max[axis], at);
                     low.push_back(std::move(half));
                 }
                 if (highLeaf == nullptr) {
-                    Part half{SpaceNodePtr(new SpacePartition(by, outLeaf(), std::move(halves.positive))),
-                              p.box, true, p.cuts + 1};
+                    Part half{within(by, false, std::move(halves.positive)), p.box, p.cuts + 1};
                     half.box.min[axis] = std::max(half.box.min[axis], at);
                     high.push_back(std::move(half));
                 }

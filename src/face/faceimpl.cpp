@@ -132,6 +132,19 @@ float FaceImpl::areaWeight() const
     return sum;
 }
 
+bool FaceImpl::isCollapsed() const
+{
+    const std::size_t n = vertices_.size();
+    std::size_t corners = 0;
+    for (std::size_t i = 0; i < n && corners < 3; ++i) {
+        const Vertex& a = vertices_[i];
+        const Vertex& b = vertices_[i + 1 == n ? 0 : i + 1];
+        if (a.x != b.x || a.y != b.y || a.z != b.z)
+            ++corners;
+    }
+    return corners < 3;
+}
+
 Bounds FaceImpl::bounds() const
 {
     Bounds box;

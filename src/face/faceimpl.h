@@ -56,6 +56,10 @@ public:
     std::size_t vertexCount() const { return vertices_.size(); }
     std::size_t size() const { return vertices_.size(); }
     bool isValid() const { return vertices_.size() >= 3; }
+    // Fewer than three corners apart (positions compared exactly): the face
+    // has shrunk to a segment or a point, as a split's piece does whose
+    // crossing snapped onto the corner beside it.
+    bool isCollapsed() const;
 
     // ---- building (only on a face nobody else holds) ----
     // Appends; the third vertex sets the plane from the first three positions.

@@ -64,6 +64,8 @@ public:
     // The plane of the first face; an assertion failure on an empty list.
     const Plane& plane() const;
     bool anyValid() const;
+    // Some face has three corners apart (see FaceImpl::isCollapsed).
+    bool anyUncollapsed() const;
     // False on an empty list, whatever the predicate.
     bool all(const IPredicateT<Face>& predicate) const;
     bool any(const IPredicateT<Face>& predicate) const;

@@ -105,6 +105,14 @@ bool FaceListImpl::anyValid() const
     return false;
 }
 
+bool FaceListImpl::anyUncollapsed() const
+{
+    for (const Face& f : faces_)
+        if (!f->isCollapsed())
+            return true;
+    return false;
+}
+
 bool FaceListImpl::all(const IPredicateT<Face>& predicate) const
 {
     if (faces_.empty())

@@ -155,6 +155,34 @@ TEST(FaceImpl, AreaAndAreaWeight)
     EXPECT_EQ(face({{0, 0, 0}, {1, 0, 0}})->areaWeight(), 0.0f);
 }
 
+TEST(FaceImpl, CollapsedWithFewerThanThreeCornersApart)
+{
+    // Corners are the runs of equal positions around the face, the last
+    // one running on into the first; positions are compared exactly.
+    const Vec3 a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+    const Vec3 nearA(std::nextafter(0.0f, 1.0f), 0, 0);
+    const struct {
+        const char* name;
+        std::vector<Vec3> corners;
+        bool collapsed;
+    } cases[] = {
+        {"triangle", {a, b, c}, false},
+        {"triangle with its first corner again at the end", {a, b, c, a}, false},
+        {"triangle with a corner twice in the middle", {a, b, b, c}, false},
+        {"a corner an ulp from another still counts", {a, b, nearA}, false},
+        {"there and back", {a, b, a}, true},
+        {"two runs", {a, a, b, b}, true},
+        {"one point", {b, b, b}, true},
+        {"two vertices", {a, b}, true},
+        {"no vertices", {}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<Vertex> vertices(c.corners.begin(), c.corners.end());
+        const Face f = Face::make(0, std::move(vertices), Plane(0, 0, 1, 0));
+        EXPECT_EQ(f->isCollapsed(), c.collapsed) << c.name;
+    }
+}
+
 TEST(FaceImpl, BoundsOfVertices)
 {
     const Bounds b = face({{1, -2, 3}, {4, 5, -6}, {0, 0, 0}})->bounds();

@@ -127,6 +127,11 @@ TEST(FaceList, PredicatesOverTheFaces)
     EXPECT_TRUE(listOf({squareAt(0, 0), squareAt(1, 0)}).all(idZero));
     EXPECT_FALSE(listOf({segment(), Face::make(0)}).anyValid());
     EXPECT_TRUE(listOf({segment(), squareAt(0)}).anyValid());
+    const Vertex a(0, 0, 0), b(1, 0, 0);
+    const Face collapsed = Face::make(0, std::vector<Vertex>{a, b, a}, Plane(0, 0, 1, 0));
+    EXPECT_FALSE(empty.anyUncollapsed());
+    EXPECT_FALSE(listOf({collapsed, segment()}).anyUncollapsed());
+    EXPECT_TRUE(listOf({collapsed, squareAt(0)}).anyUncollapsed());
 
     // appendValidIf keeps valid faces for which the predicate holds.
     FaceListImpl kept;

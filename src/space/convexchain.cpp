@@ -457,11 +457,18 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
     // build; at hand in one array, the orders and groups need not visit the
     // faces.
     std::vector<Plane> planes(faces.size());
+    // Which faces have three corners apart: once only collapsed ones are
+    // left behind, the chain ends, as the plain construction makes a leaf of
+    // a list of such faces.
+    std::vector<std::uint8_t> cornered(faces.size());
     const auto planesIn = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
+        for (std::size_t i = begin; i < end; ++i) {
             planes[i] = faces[i]->plane();
+            cornered[i] = faces[i]->isCollapsed() ? 0 : 1;
+        }
     };
     forStretches(faces.size(), PRESORT_FACES, planesIn);
+    std::size_t withCorners = static_cast<std::size_t>(std::count(cornered.begin(), cornered.end(), 1));
     FaceBoxTree boxes(faces);
     const SamePlaneGroups groups(planes);
     std::vector<Level> levels;
@@ -484,13 +491,14 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
     const auto take = [&](std::uint32_t i) {
         present[i] = 0;
         --remaining;
+        withCorners -= cornered[i];
         if (ahead)
             unboxed.push_back(i);
         else
             boxes.remove(i);
         faces[i].reset();
     };
-    while (remaining > 0) {
+    while (remaining > 0 && withCorners > 0) {
         bool provenLong = false;
         const std::uint32_t chosen = picks.next(remaining, provenLong);
         // A long chain is worth the lists of faces ahead of each plane.
@@ -552,6 +560,9 @@ SpaceNodePtr buildChain(std::vector<Face> faces, ConvexMeshSplit& strategy)
                 // The plain split frees the cut face with its level's list.
                 retired.push_back(std::move(faces[i]));
                 faces[i] = std::move(behind);
+                withCorners -= cornered[i];
+                cornered[i] = faces[i]->isCollapsed() ? 0 : 1;
+                withCorners += cornered[i];
                 front().add(std::move(piece));
                 if (ahead) {
                     ahead.reset();
@@ -594,7 +605,7 @@ bool chainIndexable(const FaceListImpl& faces)
 
 SpaceNodePtr constructConvex(const FaceListImpl& input, ConvexMeshSplit& strategy)
 {
-    if (!input.anyValid())
+    if (!input.anyUncollapsed())
         return outLeaf();
     if (!chainIndexable(input))
         return constructByScan(input, strategy, 0);

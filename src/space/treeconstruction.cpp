@@ -79,7 +79,10 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
                             ISplitStrategy& strategy, int depth, int chain)
 {
     const FaceListImpl& list = faces ? *faces : *borrowed;
-    if (!list.anyValid())
+    // Faces shrunk to segments bound nothing: a cell holding only such faces
+    // lies wholly on its side of the plane above. Split by one of their
+    // planes it would be called outside in front of a face that is not there.
+    if (!list.anyUncollapsed())
         return outLeaf();
     const std::size_t listed = list.size();
 

@@ -187,6 +187,42 @@ TEST(ConvexChain, ListsThatAreNotConvexGiveTheSameTree)
     expectSameTreeEverywhere(touching, "touching boxes");
 }
 
+TEST(ConvexChain, FacesShrunkToSegmentsGiveTheSameTree)
+{
+    // The plain build makes a leaf of a list of faces without three corners
+    // apart; the chain ends where only such faces are left behind. A face
+    // inside the sphere parallel to the plane the chain takes last loses
+    // every pick to that plane's face, which comes first in the list, so it
+    // is left alone at the end. Others lie in the planes of the sphere's
+    // faces, as pieces cut from them would.
+    FaceListImpl faces = sphere(24);
+    const std::size_t sphereFaces = faces.size();
+    ASSERT_GE(sphereFaces, 512u);
+    ConvexMeshSplit strategy;
+    const SpaceNodePtr alone = SpaceTree::constructConvex(faces, strategy);
+    const SpacePartition* last = alone.partition();
+    while (last->negative.partition() != nullptr)
+        last = last->negative.partition();
+    const Plane lastPlane = last->plane();
+    const Vec3 n = lastPlane.normal();
+    const Vec3 across = normalize(cross(n, std::fabs(n.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0)));
+    const Vertex a(n * 0.3f);
+    const Vertex b(n * 0.3f + across * 0.2f);
+    const Plane parallel(lastPlane.a, lastPlane.b, lastPlane.c, -0.3f);
+    faces.add(Face::make(0, std::vector<Vertex>{a, b, a}, parallel));
+    faces.add(Face::make(0, std::vector<Vertex>{b, b, a, a}, parallel));
+    for (std::size_t i = 0; i < sphereFaces; i += 37) {
+        const FaceImpl& f = *faces[i];
+        faces.add(Face::make(0, std::vector<Vertex>{f.vertex(0), f.vertex(1), f.vertex(0)}, f.plane()));
+    }
+    expectSameTree(faces, "sphere with collapsed faces");
+
+    FaceListImpl onlyCollapsed;
+    onlyCollapsed.add(faces[faces.size() - 1]);
+    onlyCollapsed.add(faces[faces.size() - 2]);
+    expectSameTree(onlyCollapsed, "collapsed faces alone");
+}
+
 TEST(ConvexChain, ComparisonSeesAnyDifference)
 {
     ConvexMeshSplit s1;

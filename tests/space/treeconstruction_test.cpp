@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "face/convexmeshsplit.h"
@@ -155,6 +156,64 @@ TEST(TreeConstruction, ReconstructionChoosesTheStrategyByAreas)
     EXPECT_EQ(negativeChain(rebuilt), negativeChain(expected));
     EXPECT_TRUE(negativeChain(rebuilt)[0] == Plane(0, -1, 0, 0));
     EXPECT_NEAR(treeVolume(rebuilt), 8.0, 1e-5);
+}
+
+// Faces inside a solid shrunk to segments (a split's piece whose crossing
+// snapped onto the corner beside it): corners a, b, a, with the plane of the
+// face they were cut from.
+FaceListImpl collapsedFacesInside()
+{
+    FaceListImpl faces;
+    const Vertex a(0.2f, 0.35f, 0.3f), b(0.7f, 0.4f, 0.3f);
+    faces.add(Face::make(0, std::vector<Vertex>{a, b, a}, Plane(0, 0, 1, -0.3f)));
+    const Vertex c(0.5f, 0.6f, 0.55f), d(0.5f, 0.2f, 0.75f);
+    faces.add(Face::make(0, std::vector<Vertex>{c, c, d, d}, Plane(-1, 0, 0, 0.5f)));
+    return faces;
+}
+
+TEST(TreeConstruction, FacesShrunkToSegmentsBoundNoCell)
+{
+    // A cell that ends up holding only such faces lies wholly on its side of
+    // the plane above it. Split by one of their planes, the part in front
+    // of it was called outside: inside the solid, behind a face of no area.
+    FaceListImpl sphere;
+    sphereFaces(0, sphere, 0.5, 24, 24, true);
+    sphere.transform(MatrixPair::translation(Vec3(0.5f, 0.5f, 0.5f)));
+    const struct {
+        const char* name;
+        FaceListImpl solid;
+    } solids[] = {
+        {"cube", FaceListImpl(*boxFaces(Bounds({0, 0, 0}, {1, 1, 1}), 0))},
+        {"sphere", sphere},
+    };
+    const struct {
+        const char* name;
+        std::function<SpaceNodePtr(const FaceListImpl&)> build;
+    } builds[] = {
+        {"rebuilt", [](const FaceListImpl& f) { return SpaceTree::buildReconstructed(FaceList::copyOf(f)); }},
+        {"convex", [](const FaceListImpl& f) { return SpaceTree::buildConvex(f); }},
+        {"convex by scan",
+         [](const FaceListImpl& f) {
+             ConvexMeshSplit strategy;
+             return SpaceTree::constructByScan(f, strategy, 0);
+         }},
+    };
+    for (const auto& solid : solids) {
+        FaceListImpl withCollapsed(solid.solid);
+        withCollapsed.appendValid(collapsedFacesInside());
+        for (const auto& b : builds) {
+            const SpaceNodePtr expected = b.build(solid.solid);
+            const SpaceNodePtr tree = b.build(withCollapsed);
+            int inside = 0;
+            for (const Vec3& p : gridPoints(Bounds({-0.2f, -0.2f, -0.2f}, {1.2f, 1.2f, 1.2f}), 12)) {
+                const int where = expected->locatePoint(p);
+                inside += where < 0 ? 1 : 0;
+                EXPECT_EQ(tree->locatePoint(p), where)
+                    << solid.name << " " << b.name << " at " << p.x << " " << p.y << " " << p.z;
+            }
+            EXPECT_GT(inside, 100) << solid.name << " " << b.name;
+        }
+    }
 }
 
 TEST(TreeTransform, CopiesTheTreeAndLeavesOtherHoldersAlone)

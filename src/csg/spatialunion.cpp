@@ -30,6 +30,7 @@
 #include "face/partition.h"
 #include "math/bounds.h"
 #include "math/boxplane.h"
+#include "math/mathutil.h"
 #include "space/boundaryextraction.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
@@ -60,9 +61,10 @@ constexpr int MAX_CUTS_PER_PART = 6;
 constexpr int CUT_QUANTILES = 9;
 
 // How far clear of both groups a joining plane must pass, relative to its
-// place: well beyond the tolerance of every side test, so that each group's
-// faces lie strictly on their side of it.
-constexpr double CLEARANCE = 1e-4;
+// place: beyond the tolerance of every side test, so that each group's faces
+// lie strictly on their side of it, and no more: a far solid can put a union
+// in a frame where its solids are a few times that tolerance across.
+constexpr double CLEARANCE = 4.0 * math::EPSILON;
 
 // The box of a tree's solid, whose faces enclose it; empty for a leaf, a
 // box that is not finite, or a solid that reaches out of it after all.

@@ -294,6 +294,20 @@ TEST(SpatialUnion, PartedSolidsAreJoinedUncutOverlappingOnesCutAndEnclosedOnesLe
         ASSERT_NE(cut.tree.partition(), nullptr);
         EXPECT_TRUE(cut.tree.partition()->faceless());
     }
+    // So are they where a far solid puts the union in a frame that makes
+    // them small: their faces are then far smaller than the clearance of a
+    // join, yet none lies in the cutting plane.
+    {
+        Objects v = overlappingGrid();
+        v.push_back(sphere(16000, 0, 0, 1));
+        const Built cut = build(CsgObject::CSG_UNION, std::move(v), true);
+        const SpacePartition* root = cut.tree.partition();
+        ASSERT_NE(root, nullptr);
+        ASSERT_TRUE(root->faceless());
+        const SpacePartition* strip = root->negative.partition();
+        ASSERT_NE(strip, nullptr);
+        EXPECT_TRUE(strip->faceless());
+    }
 
     // Solids within a larger one are left out: the union is the larger one's tree.
     const Built big = build(CsgObject::CSG_UNION, one(sphere(4.5f, 0, 0, 8)), false);

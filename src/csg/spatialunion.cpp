@@ -7,7 +7,7 @@
 // the same way and the two are joined under a node of that plane with no
 // faces: the node cuts nothing, and each side's tree holds its solids only.
 // Where none does (a tangle of solids that each overlap the next), a plane
-// across an axis that crosses few of them cuts those in two, each half
+// across an axis that crosses the fewest cuts those in two, each half
 // outside beyond the plane, and the two sides are united and joined the same
 // way. A side's union is then right only within the planes above it, which
 // is where the join puts it; where such a union is rebuilt from its boundary,
@@ -51,12 +51,12 @@ struct Part {
 // Past this many levels of division the parts left are folded.
 constexpr int MAX_LEVELS = 48;
 
-// Fewer parts than this are folded rather than cut. A cut crosses at most one
-// part in MAX_CUT_SHARE and none cut MAX_CUTS_PER_PART times before, and is
-// chosen among twice CUT_QUANTILES places on each axis around the middle of
-// the parts' centres.
+// Fewer parts than this are folded rather than cut. A cut leaves at least
+// one part in MIN_CLEAR_SHARE clear of it on each side, crosses none cut
+// MAX_CUTS_PER_PART times before, and is chosen among twice CUT_QUANTILES
+// places on each axis around the middle of the parts' centres.
 constexpr std::size_t MIN_CUT_PARTS = 8;
-constexpr std::size_t MAX_CUT_SHARE = 3;
+constexpr std::size_t MIN_CLEAR_SHARE = 8;
 constexpr int MAX_CUTS_PER_PART = 6;
 constexpr int CUT_QUANTILES = 9;
 
@@ -330,7 +330,7 @@ private:
         return true;
     }
 
-    // No plane passes clear: a plane across an axis that few solids cross
+    // No plane passes clear: a plane across an axis that the fewest solids cross
     // cuts those in two, and each side's solids and halves are united as
     // above and joined under it. Each side's union is right on its own side
     // of the plane only, which is all the join takes of it.
@@ -373,10 +373,11 @@ private:
                     cutTooOften = cutTooOften || (side == 0 && p.cuts >= MAX_CUTS_PER_PART);
                 }
                 const std::size_t crossing = n - below - above;
-                // Few may be cut, no solid too often, and each side must lose
-                // a quarter of the parts: the pieces made stay in proportion.
-                if (cutTooOften || crossing * MAX_CUT_SHARE > n || 4 * (below + crossing) > 3 * n ||
-                    4 * (above + crossing) > 3 * n)
+                // No solid may be cut too often, and each side must keep some
+                // parts clear of the plane: each side then holds fewer. Beads
+                // on a string that each overlap a dozen others are cut until
+                // a side holds little more than those a plane crosses.
+                if (cutTooOften || below * MIN_CLEAR_SHARE < n || above * MIN_CLEAR_SHARE < n)
                     continue;
                 candidates.push_back(Candidate{crossing, q, axis, at});
             }

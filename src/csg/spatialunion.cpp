@@ -7,7 +7,7 @@
 // the same way and the two are joined under a node of that plane with no
 // faces: the node cuts nothing, and each side's tree holds its solids only.
 // Where none does (a tangle of solids that each overlap the next), a plane
-// across an axis that crosses the fewest cuts those in two, each half
+// across an axis that crosses the fewest of them cuts those in two, each half
 // outside beyond the plane, and the two sides are united and joined the same
 // way. A side's union is then right only within the planes above it, which
 // is where the join puts it; where such a union is rebuilt from its boundary,
@@ -330,9 +330,9 @@ private:
         return true;
     }
 
-    // No plane passes clear: a plane across an axis that the fewest solids cross
-    // cuts those in two, and each side's solids and halves are united as
-    // above and joined under it. Each side's union is right on its own side
+    // No plane passes clear: a plane across an axis that the fewest solids
+    // cross cuts those in two, and each side's solids and halves are united
+    // as above and joined under it. Each side's union is right on its own side
     // of the plane only, which is all the join takes of it.
     bool joinCut(std::vector<Part>& parts, int level, SpaceNodePtr& joined) const
     {

@@ -54,10 +54,12 @@ constexpr int MAX_LEVELS = 48;
 // Fewer parts than this are folded rather than cut. A cut leaves at least
 // one part in MIN_CLEAR_SHARE clear of it on each side, crosses none cut
 // MAX_CUTS_PER_PART times before, and is chosen among twice CUT_QUANTILES
-// places on each axis around the middle of the parts' centres.
+// places on each axis around the middle of the parts' centres. A plate under
+// plotted curves is crossed by every cut; cut a dozen times, its pieces let
+// the curves' beads be divided that often.
 constexpr std::size_t MIN_CUT_PARTS = 8;
 constexpr std::size_t MIN_CLEAR_SHARE = 8;
-constexpr int MAX_CUTS_PER_PART = 6;
+constexpr int MAX_CUTS_PER_PART = 12;
 constexpr int CUT_QUANTILES = 9;
 
 // How far clear of both groups a joining plane must pass, relative to its

@@ -275,10 +275,10 @@ private:
         return tree;
     }
 
-    SpaceNodePtr join(int axis, float at, SpaceNodePtr low, SpaceNodePtr high) const
+    SpaceNodePtr join(const Partition& by, SpaceNodePtr low, SpaceNodePtr high) const
     {
         run_.step("merging");
-        return SpaceNodePtr(new SpacePartition(Partition(axisPlane(axis, at)), std::move(low), std::move(high)));
+        return SpaceNodePtr(new SpacePartition(by, std::move(low), std::move(high)));
     }
 
     // Where a plane across one axis passes clear between two groups, the most
@@ -325,10 +325,10 @@ private:
         for (std::size_t i = 0; i < n; ++i)
             (i < bestCount ? below : above).push_back(std::move(parts[order[i]]));
         SpaceNodePtr low, high;
-        if (!uniteBoth(std::move(below), std::move(above), Partition(axisPlane(bestAxis, bestAt)), level, low,
-                       high))
+        const Partition by(axisPlane(bestAxis, bestAt));
+        if (!uniteBoth(std::move(below), std::move(above), by, level, low, high))
             return true; // joined stays null: the group comes out missing
-        joined = join(bestAxis, bestAt, std::move(low), std::move(high));
+        joined = join(by, std::move(low), std::move(high));
         return true;
     }
 
@@ -389,26 +389,25 @@ private:
         });
         for (const Candidate& c : candidates) {
             std::vector<Part> low, high;
-            if (cutAt(parts, c.axis, c.at, low, high)) {
+            const Partition by(axisPlane(c.axis, c.at));
+            if (cutAt(parts, c.axis, c.at, by, low, high)) {
                 parts.clear();
                 SpaceNodePtr lowTree, highTree;
-                if (uniteBoth(std::move(low), std::move(high), Partition(axisPlane(c.axis, c.at)), level,
-                              lowTree, highTree))
-                    joined = join(c.axis, c.at, std::move(lowTree), std::move(highTree));
+                if (uniteBoth(std::move(low), std::move(high), by, level, lowTree, highTree))
+                    joined = join(by, std::move(lowTree), std::move(highTree));
                 return true;
             }
         }
         return false;
     }
 
-    // The parts on each side of the plane x_axis = at, those it crosses cut
-    // in two, in the children's order; false (parts untouched) where a
+    // The parts on each side of the plane x_axis = at (by), those it crosses
+    // cut in two, in the children's order; false (parts untouched) where a
     // crossed part has a face in the plane or a half that is all inside.
-    bool cutAt(const std::vector<Part>& parts, int axis, float at, std::vector<Part>& low,
-               std::vector<Part>& high) const
+    bool cutAt(const std::vector<Part>& parts, int axis, float at, const Partition& by,
+               std::vector<Part>& low, std::vector<Part>& high) const
     {
         const Stopwatch watch;
-        const Partition by(axisPlane(axis, at));
         for (const Part& p : parts) {
             const int side = boxSide(p.box, axis, at);
             if (side < 0) {

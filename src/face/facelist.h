@@ -81,6 +81,9 @@ public:
     // ---- bulk changes (copy on write per face) ----
     void flip();
     void transform(const MatrixPair& pair);
+    // The same on a list only its holder sees: faces only this list holds
+    // are changed where they are, the others copied first.
+    void transformHeld(const MatrixPair& pair);
     // Retags the faces whose faceid differs from id; the others stay shared.
     void setFaceIds(int id);
     // Tags with id every face contained in another coplanar face of the list.

@@ -207,6 +207,19 @@ void FaceListImpl::transform(const MatrixPair& pair)
     faces_.swap(moved);
 }
 
+void FaceListImpl::transformHeld(const MatrixPair& pair)
+{
+    FF_ASSERT(refcount_.unshared(), "FaceListImpl::transformHeld() : list is shared");
+    // What a copy of the list would hold: faces with fewer than 3 vertices leave.
+    std::erase_if(faces_, [](const Face& f) { return !f->isValid(); });
+    for (Face& f : faces_) {
+        if (f->refcount() == 0)
+            f.edit().transform(pair);
+        else
+            f.transform(pair);
+    }
+}
+
 void FaceListImpl::setFaceIds(int id)
 {
     for (Face& f : faces_)

@@ -250,6 +250,8 @@ void SpacePartition::collectFaces(FaceListImpl& out, const IPredicateT<Face>& ke
     }
 }
 
+void SpacePartition::forgetBounds() { delete cachedBounds_.exchange(nullptr, std::memory_order_acq_rel); }
+
 void SpacePartition::publish(const Bounds& box) const
 {
     const Bounds* fresh = new Bounds(box);

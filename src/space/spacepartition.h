@@ -58,6 +58,10 @@ public:
     std::int64_t subtreePartitions() const { return partitions_; }
     std::int64_t subtreeFaceless() const { return faceless_; }
 
+    // Drops the cached box, for a node changed where it is (only its one
+    // holder may do that).
+    void forgetBounds();
+
     Partition partition;
     SpaceNodePtr negative;
     SpaceNodePtr positive;

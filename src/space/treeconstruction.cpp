@@ -24,6 +24,7 @@
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
+#include "util/objectcounts.h"
 #include "util/parallelwork.h"
 
 namespace {
@@ -235,9 +236,74 @@ void transformOneByOne(SpaceNodePtr& t, const MatrixPair& m)
     }
 }
 
-} // namespace
+// A node's list carried through the transform: changed where it is when the
+// node alone holds it, else copied as transformedPartition copies it.
+void transformListHeld(Partition& partition, bool parallel, const MatrixPair& m)
+{
+    const FaceList& list = parallel ? partition.parallel() : partition.opposite();
+    if (!list)
+        return;
+    if (list->refcount() == 0) {
+        const_cast<FaceList&>(list).edit().transformHeld(m);
+        return;
+    }
+    FaceList copy = FaceList::copyOf(*list);
+    copy.edit().transform(m);
+    if (parallel)
+        partition.setParallel(std::move(copy));
+    else
+        partition.setOpposite(std::move(copy));
+}
 
-void transform(SpaceNodePtr& t, const MatrixPair& m)
+void transformCopying(SpaceNodePtr& t, const MatrixPair& m);
+
+// The transform of a tree whose top its holder alone sees (a tree just built
+// or merged): nodes, lists and faces held only along the path from the root
+// are changed where they are, which spares making and freeing a copy of each.
+// A node held elsewhere as well is copied with all below it. The values are
+// those of the copying transform, bit for bit.
+void transformHeld(SpaceNodePtr& t, const MatrixPair& m)
+{
+    std::vector<SpacePartition*> held;
+    std::vector<SpaceNodePtr*> shared;
+    std::vector<SpaceNodePtr*> slots{&t};
+    while (!slots.empty()) {
+        SpaceNodePtr* slot = slots.back();
+        slots.pop_back();
+        if (slot->partition() == nullptr)
+            continue; // leaves are the same under every transform
+        if (slot->get()->refcount() != 0) {
+            shared.push_back(slot);
+            continue;
+        }
+        SpacePartition* node = slot->get()->asPartition();
+        held.push_back(node);
+        slots.push_back(&node->positive);
+        slots.push_back(&node->negative);
+    }
+    const auto carry = [&](std::size_t k) {
+        SpacePartition& node = *held[k];
+        transformListHeld(node.partition, true, m);
+        transformListHeld(node.partition, false, m);
+        node.partition.setPlane(node.partition.storedPlane().transformed(m));
+        node.forgetBounds();
+    };
+    if (held.size() >= PARALLEL_TRANSFORM_NODES && parallelWorkAllowed()) {
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, held.size(), 256), [&](const auto& range) {
+                for (std::size_t k = range.begin(); k != range.end(); ++k)
+                    carry(k);
+            });
+        });
+    } else {
+        for (std::size_t k = 0; k < held.size(); ++k)
+            carry(k);
+    }
+    for (SpaceNodePtr* slot : shared)
+        transformCopying(*slot, m);
+}
+
+void transformCopying(SpaceNodePtr& t, const MatrixPair& m)
 {
     // One thread goes node by node, so that counts of live objects come out
     // as they always have.
@@ -286,6 +352,18 @@ void transform(SpaceNodePtr& t, const MatrixPair& m)
         made[k] = SpaceNodePtr(new SpacePartition(std::move(moved[k]), std::move(negative), std::move(positive)));
     }
     t = std::move(made[0]);
+}
+
+} // namespace
+
+void transform(SpaceNodePtr& t, const MatrixPair& m)
+{
+    // A run that reports its counts of live objects makes every copy it
+    // always has.
+    if (ObjectCounts::counting())
+        transformCopying(t, m);
+    else
+        transformHeld(t, m);
 }
 
 } // namespace SpaceTree

@@ -38,7 +38,7 @@ void lowerTo(std::atomic<std::int32_t>& extreme, std::int32_t value) noexcept
     }
 }
 
-std::atomic<bool> counting{true};
+std::atomic<bool> countingOn{true};
 
 } // namespace
 
@@ -81,33 +81,35 @@ LiveObjectCounter& ObjectCounts::counter(std::string_view name)
 void ObjectCounts::created(LiveObjectCounter& c)
 {
     if constexpr (objectCountingEnabled)
-        if (counting.load(std::memory_order_relaxed))
+        if (countingOn.load(std::memory_order_relaxed))
             c.created();
 }
 
 void ObjectCounts::destroyed(LiveObjectCounter& c)
 {
     if constexpr (objectCountingEnabled)
-        if (counting.load(std::memory_order_relaxed))
+        if (countingOn.load(std::memory_order_relaxed))
             c.destroyed();
 }
 
-void ObjectCounts::setCounting(bool on) noexcept
+void ObjectCounts::setCounting(bool on) noexcept { countingOn.store(on, std::memory_order_relaxed); }
+
+bool ObjectCounts::counting() noexcept
 {
-    counting.store(on, std::memory_order_relaxed);
+    return objectCountingEnabled && countingOn.load(std::memory_order_relaxed);
 }
 
 void ObjectCounts::created(std::string_view name)
 {
     if constexpr (objectCountingEnabled)
-        if (counting.load(std::memory_order_relaxed))
+        if (countingOn.load(std::memory_order_relaxed))
             created(counter(name));
 }
 
 void ObjectCounts::destroyed(std::string_view name)
 {
     if constexpr (objectCountingEnabled)
-        if (counting.load(std::memory_order_relaxed))
+        if (countingOn.load(std::memory_order_relaxed))
             destroyed(counter(name));
 }
 

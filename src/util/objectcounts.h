@@ -45,6 +45,9 @@ public:
     // start of a run that will not report, since the atomic counters cost
     // every thread that makes or frees an object.
     static void setCounting(bool on) noexcept;
+    // Whether objects are being counted: work that would make or free
+    // counted objects may be left out only when they are not.
+    static bool counting() noexcept;
 
     // Called from every constructor (copy included) and destructor of a counted class.
     static void created(std::string_view name);

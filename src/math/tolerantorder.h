@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "math/mathutil.h"
 
@@ -42,8 +42,8 @@ public:
     std::pair<std::int32_t, bool> findOrInsert(const Key& key, std::int32_t candidate)
     {
         const Bits bits = bitsOf(key);
-        if (auto seen = exact_.find(bits); seen != exact_.end())
-            return {seen->second, false};
+        if (const std::int32_t* seen = exact_.find(bits))
+            return {*seen, false};
         std::pair<std::int32_t, bool> result;
         TolerantLess<K> less;
         auto it = map_.lower_bound(key);
@@ -53,15 +53,48 @@ public:
             auto placed = map_.emplace_hint(it, key, candidate);
             result = {placed->second, placed->second == candidate};
         }
-        exact_.emplace(bits, result.first);
+        exact_.add(bits, result.first);
         return result;
     }
 
 private:
     using Bits = std::array<std::uint32_t, K>;
 
-    struct BitsHash {
-        std::size_t operator()(const Bits& bits) const
+    // The indices already answered, by the values' exact bits: open
+    // addressing in one array, kept at most half full. Most lookups of a mesh
+    // are repeats (every corner of a vertex's faces), so this is the hot path.
+    class ExactIndex {
+    public:
+        const std::int32_t* find(const Bits& bits) const
+        {
+            if (slots_.empty())
+                return nullptr;
+            for (std::size_t i = hash(bits) & mask();; i = (i + 1) & mask()) {
+                const Slot& s = slots_[i];
+                if (!s.used)
+                    return nullptr;
+                if (s.bits == bits)
+                    return &s.index;
+            }
+        }
+
+        // Adds bits, which find has just not found.
+        void add(const Bits& bits, std::int32_t index)
+        {
+            if (2 * (size_ + 1) > slots_.size())
+                grow();
+            place(bits, index);
+            ++size_;
+        }
+
+    private:
+        struct Slot {
+            Bits bits{};
+            std::int32_t index = 0;
+            bool used = false;
+        };
+
+        static std::size_t hash(const Bits& bits)
         {
             std::uint64_t h = 0x9e3779b97f4a7c15ull;
             for (std::uint32_t b : bits) {
@@ -71,6 +104,28 @@ private:
             }
             return static_cast<std::size_t>(h);
         }
+
+        std::size_t mask() const { return slots_.size() - 1; }
+
+        void place(const Bits& bits, std::int32_t index)
+        {
+            std::size_t i = hash(bits) & mask();
+            while (slots_[i].used)
+                i = (i + 1) & mask();
+            slots_[i] = Slot{bits, index, true};
+        }
+
+        void grow()
+        {
+            std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
+            old.swap(slots_);
+            for (const Slot& s : old)
+                if (s.used)
+                    place(s.bits, s.index);
+        }
+
+        std::vector<Slot> slots_;
+        std::size_t size_ = 0;
     };
 
     static Bits bitsOf(const Key& key)
@@ -82,5 +137,5 @@ private:
     }
 
     std::map<Key, std::int32_t, TolerantLess<K>> map_;
-    std::unordered_map<Bits, std::int32_t, BitsHash> exact_;
+    ExactIndex exact_;
 };

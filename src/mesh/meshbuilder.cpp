@@ -3,25 +3,83 @@
 // position in three tolerant pools, in that order; each corner stores the
 // three indices. Every corner of a face carries the plane's normal, so the
 // normal is looked up once per face: only normal lookups change the normal
-// pool, so this gives each corner the index a lookup per corner would.
+// pool, so this gives each corner the index a lookup per corner would. Each
+// pool is changed by its own lookups only, so the pools of a long list are
+// filled at once, each by a walk over the faces in order.
 
 #include "mesh/meshbuilder.h"
 
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
+
 #include "face/faceimpl.h"
 #include "space/boundaryextraction.h"
+#include "util/parallelwork.h"
+
+namespace {
+
+// Lists with this many corners fill their three pools at once.
+constexpr std::size_t PARALLEL_CORNERS = 1 << 14;
+
+} // namespace
 
 void IndexedMeshBuilder::addFaces(const FaceList& faces)
 {
     if (!faces)
         return;
     // Sized once: a mesh of a big scene holds millions of corners.
-    std::size_t corners = mesh_.corners.size();
+    const std::size_t first = mesh_.corners.size();
+    std::size_t corners = first;
     for (const Face& face : *faces)
         corners += face ? face->vertexCount() : 0;
-    mesh_.corners.reserve(corners);
+    if (corners - first < PARALLEL_CORNERS || !parallelWorkAllowed()) {
+        mesh_.corners.reserve(corners);
+        mesh_.polygonStarts.reserve(mesh_.polygonStarts.size() + faces->size());
+        for (const Face& face : *faces)
+            addFace(face);
+        return;
+    }
+
+    // The three pools never look at one another, so each takes its own walk
+    // over the faces in order, and all three walk at once.
+    mesh_.corners.resize(corners);
     mesh_.polygonStarts.reserve(mesh_.polygonStarts.size() + faces->size());
-    for (const Face& face : *faces)
-        addFace(face);
+    std::size_t at = first;
+    for (const Face& face : *faces) {
+        at += face ? face->vertexCount() : 0;
+        mesh_.polygonStarts.push_back(static_cast<std::uint32_t>(at));
+    }
+    const auto walk = [&](auto&& visit) {
+        std::size_t k = first;
+        for (const Face& face : *faces)
+            if (face && face->vertexCount() != 0) {
+                visit(*face, k);
+                k += face->vertexCount();
+            }
+    };
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_invoke(
+            [&] {
+                walk([&](const FaceImpl& face, std::size_t k) {
+                    const Plane& plane = face.plane();
+                    const std::int32_t normal = normals_.indexOf({plane.a, plane.b, plane.c});
+                    for (std::size_t i = 0; i < face.vertexCount(); ++i)
+                        mesh_.corners[k + i].normal = normal;
+                });
+            },
+            [&] {
+                walk([&](const FaceImpl& face, std::size_t k) {
+                    for (const Vertex& vertex : face.vertices())
+                        mesh_.corners[k++].position = positions_.indexOf({vertex.x, vertex.y, vertex.z});
+                });
+            },
+            [&] {
+                walk([&](const FaceImpl& face, std::size_t k) {
+                    for (const Vertex& vertex : face.vertices())
+                        mesh_.corners[k++].texcoord = texcoords_.indexOf({vertex.u, vertex.v});
+                });
+            });
+    });
 }
 
 void IndexedMeshBuilder::addFace(const Face& face)

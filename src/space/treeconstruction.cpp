@@ -3,10 +3,10 @@
 // plane facing its way, in the plane facing the other way), the two coplanar
 // lists stay with the new node and the behind and in-front lists are built
 // into the node's subtrees, the negative side first. Also the transformation
-// of a finished tree, which copies every node and list once. A convex mesh
-// split strategy gets the same tree from the chain build (space/convexchain)
-// where the list proves to be a long chain; a strategy that answers by the
-// list alone has large sides built at once.
+// of a finished tree, which changes in place what only its holder sees and
+// copies the rest. A convex mesh split strategy gets the same tree from the
+// chain build (space/convexchain) where the list proves to be a long chain; a
+// strategy that answers by the list alone has large sides built at once.
 #include <memory>
 #include <stdexcept>
 #include <typeinfo>

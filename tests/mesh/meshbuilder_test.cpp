@@ -156,3 +156,38 @@ TEST(ValuePool, AValueKeepsItsIndexWhereCloseValuesChain)
     EXPECT_EQ(pool.indexOf(a), 0);
     EXPECT_EQ(pool.size(), 2u);
 }
+
+TEST(IndexedMeshBuilder, ALongListPoolsAsFaceByFace)
+{
+    // Long enough that its pools fill at once; corners a tolerance apart, and
+    // faces without vertices, make the order of the lookups matter.
+    std::vector<Face> faces;
+    for (int i = 0; i < 9000; ++i) {
+        const float x = static_cast<float>(i % 97) * 1e-5f;
+        const float y = static_cast<float>(i / 97) * 0.5f;
+        faces.push_back(face({{x, y, 0}, {x + 1, y, 1e-6f * static_cast<float>(i % 3)}, {x, y + 0.5f, 1}}));
+        if (i % 1000 == 0)
+            faces.push_back(Face::make(0));
+    }
+    const FaceList first = list({unitSquare(), unitSquare(2.0f)});
+    FaceList all = FaceList::make();
+    for (const Face& f : faces)
+        all.edit().add(f);
+
+    IndexedMeshBuilder atOnce;
+    atOnce.addFaces(first);
+    atOnce.addFaces(all);
+    IndexedMeshBuilder oneByOne;
+    for (const Face& f : *first)
+        oneByOne.addFace(f);
+    for (const Face& f : faces)
+        oneByOne.addFace(f);
+    const IndexedMesh a = atOnce.finish();
+    const IndexedMesh b = oneByOne.finish();
+    EXPECT_EQ(a.polygonStarts, b.polygonStarts);
+    EXPECT_EQ(cornerIndices(a), cornerIndices(b));
+    EXPECT_EQ(a.positions, b.positions);
+    EXPECT_EQ(a.normals, b.normals);
+    EXPECT_EQ(a.texcoords, b.texcoords);
+    EXPECT_LT(a.positions.size(), 3 * faces.size()); // some corners did pool together
+}

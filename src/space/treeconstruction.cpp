@@ -175,8 +175,9 @@ SpaceNodePtr build(const FaceList& faces, ISplitStrategy& strategy)
 
 SpaceNodePtr buildConvex(const FaceList& faces)
 {
-    ConvexMeshSplit strategy;
-    return build(faces, strategy);
+    if (!faces)
+        return outLeaf();
+    return buildConvex(*faces);
 }
 
 SpaceNodePtr buildConvex(const FaceListImpl& faces)
@@ -184,6 +185,11 @@ SpaceNodePtr buildConvex(const FaceListImpl& faces)
     if (!faces.anyValid())
         return outLeaf();
     ConvexMeshSplit strategy;
+    // A convex solid's faces make a chain from the first level on, so a long
+    // list goes to the chain build at once instead of after the probe's
+    // levels (the tree is the same; the counts of objects made are not).
+    if (faces.size() >= CHAIN_BUILD_FACES && !ObjectCounts::counting() && chainIndexable(faces))
+        return constructConvex(faces, strategy);
     return construct(faces, strategy, 0);
 }
 

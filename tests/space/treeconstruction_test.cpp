@@ -341,6 +341,23 @@ TEST(TreeTransform, ChangesWhatOnlyItsHolderSeesAndCopiesTheRestWithTheSameBits)
     }
 }
 
+TEST(TreeConstruction, ConvexBuildWithoutCountsGivesTheSameTree)
+{
+    // Long lists go straight to the chain build when no counts are kept.
+    FaceListImpl round;
+    sphereFaces(0, round, 1.0, 48, 40, true);
+    FaceListImpl flat;
+    sphereFaces(0, flat, 2.0, 96, 6, true);
+    for (const FaceListImpl* faces : {&round, &flat}) {
+        ASSERT_GE(faces->size(), 512u);
+        const SpaceNodePtr counted = SpaceTree::buildConvex(*faces);
+        ObjectCounts::setCounting(false);
+        const SpaceNodePtr uncounted = SpaceTree::buildConvex(*faces);
+        ObjectCounts::setCounting(true);
+        EXPECT_EQ(treeBits(uncounted), treeBits(counted));
+    }
+}
+
 TEST(TreeTransform, MirroringKeepsTheSolidConsistent)
 {
     SpaceNodePtr box = boxTree({1, 0, 0}, {2, 1, 1});

@@ -16,12 +16,13 @@
 
 #include "csg/balancedmerge.h"
 #include "csg/csgutil.h"
-#include "space/deferredrelease.h"
 #include "space/deepstack.h"
+#include "space/deferredrelease.h"
 #include "space/spacetree.h"
 #include "util/assertion.h"
 #include "util/debugswitches.h"
 #include "util/formatstring.h"
+#include "util/objectcounts.h"
 #include "util/stopwatch.h"
 
 namespace {
@@ -290,6 +291,12 @@ SpaceNodePtr CsgGroup::buildUncached(const BuildRun& run)
         CsgTimes::add(times, &CsgTime::mergeMs, watch.elapsed() - rebuildMs);
     }
 
+    // The inputs are let go of before the transform: parts of them that the
+    // result shares are then the result's alone, and are changed in place
+    // rather than copied. A run that reports its counts of live objects
+    // keeps them to the end, as it always has.
+    if (!ObjectCounts::counting())
+        trees.clear();
     if (isPartition(result)) {
         watch.restart();
         SpaceTree::transform(result, transform());

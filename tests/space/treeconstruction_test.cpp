@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
 #include "face/convexmeshsplit.h"
 #include "face/maximalareasplit.h"
 #include "spacetestutil.h"
+#include "treecompare.h"
 
 using namespace spacetest;
 
@@ -249,45 +248,6 @@ TEST(TreeTransform, CopiesTheTreeAndLeavesOtherHoldersAlone)
     EXPECT_EQ(leaf, inLeaf());
 }
 
-// Every bit a tree holds, in pre-order: each node's stored plane, then each
-// face's plane and vertices (positions and normals), with a mark per leaf.
-std::vector<std::uint32_t> treeBits(const SpaceNodePtr& t)
-{
-    std::vector<std::uint32_t> bits;
-    const auto put = [&](float f) { bits.push_back(std::bit_cast<std::uint32_t>(f)); };
-    const auto putPlane = [&](const Plane& p) {
-        put(p.a);
-        put(p.b);
-        put(p.c);
-        put(p.d);
-    };
-    std::vector<const SpaceNodePtr*> stack{&t};
-    while (!stack.empty()) {
-        const SpaceNodePtr* n = stack.back();
-        stack.pop_back();
-        const SpacePartition* p = n->partition();
-        if (p == nullptr) {
-            bits.push_back(n->leaf()->isIn() ? 0xfffffff1u : 0xfffffff2u);
-            continue;
-        }
-        putPlane(p->partition.storedPlane());
-        for (const FaceList* list : {&p->partition.parallel(), &p->partition.opposite()}) {
-            bits.push_back(list->hasFaces() ? static_cast<std::uint32_t>((*list)->size()) : 0xfffffff3u);
-            if (!list->hasFaces())
-                continue;
-            for (const Face& f : **list) {
-                putPlane(f->plane());
-                for (const Vertex& v : f->vertices())
-                    for (float c : {v.x, v.y, v.z, v.nx, v.ny, v.nz})
-                        put(c);
-            }
-        }
-        stack.push_back(&p->positive);
-        stack.push_back(&p->negative);
-    }
-    return bits;
-}
-
 // A tree its holder alone sees at the top, holding a subtree, a list and a
 // face that another tree holds too.
 struct PartlyShared {
@@ -317,27 +277,23 @@ TEST(TreeTransform, ChangesWhatOnlyItsHolderSeesAndCopiesTheRestWithTheSameBits)
     MatrixPair scaled = MatrixPair::scale(2, 1, 1);
     scaled.compose(MatrixPair::translation(0.5f, -1.25f, 0));
     for (const MatrixPair& m : {MatrixPair::identity(), scaled, MatrixPair::scale(-1, 1, 1)}) {
-        std::vector<std::uint32_t> copied;
-        {
-            PartlyShared input = partlyShared();
-            ASSERT_TRUE(ObjectCounts::counting());
-            SpaceTree::transform(input.tree, m);
-            copied = treeBits(input.tree);
-        }
+        PartlyShared copied = partlyShared();
+        ASSERT_TRUE(ObjectCounts::counting());
+        SpaceTree::transform(copied.tree, m);
+        const PartlyShared untouched = partlyShared();
         PartlyShared input = partlyShared();
-        const std::vector<std::uint32_t> other = treeBits(input.other);
         const SpaceNodePtr sharedTop = input.other;
-        const std::vector<Vertex> sharedFace = input.sharedFace->vertices();
         ObjectCounts::setCounting(false);
         SpaceTree::transform(input.tree, m);
         ObjectCounts::setCounting(true);
-        EXPECT_EQ(treeBits(input.tree), copied);
+        EXPECT_EQ(treeDifference(input.tree, copied.tree), "");
         // What the other holders see is as it was.
-        EXPECT_EQ(treeBits(input.other), other);
+        EXPECT_EQ(treeDifference(input.other, untouched.other), "");
         EXPECT_NE(input.tree.partition()->negative, sharedTop);
-        ASSERT_EQ(input.sharedFace->vertices().size(), sharedFace.size());
-        for (std::size_t k = 0; k < sharedFace.size(); ++k)
-            EXPECT_EQ(input.sharedFace->vertices()[k].position(), sharedFace[k].position());
+        ASSERT_EQ(input.sharedFace->vertices().size(), untouched.sharedFace->vertices().size());
+        for (std::size_t k = 0; k < untouched.sharedFace->vertices().size(); ++k)
+            EXPECT_EQ(input.sharedFace->vertices()[k].position(),
+                      untouched.sharedFace->vertices()[k].position());
     }
 }
 
@@ -354,7 +310,7 @@ TEST(TreeConstruction, ConvexBuildWithoutCountsGivesTheSameTree)
         ObjectCounts::setCounting(false);
         const SpaceNodePtr uncounted = SpaceTree::buildConvex(*faces);
         ObjectCounts::setCounting(true);
-        EXPECT_EQ(treeBits(uncounted), treeBits(counted));
+        EXPECT_EQ(treeDifference(uncounted, counted), "");
     }
 }
 

@@ -205,20 +205,22 @@ SpaceNodePtr buildReconstructed(const FaceList& faces)
 
 namespace {
 
+// A list carried through the transform, as a copy.
+FaceList transformedCopy(const FaceList& list, const MatrixPair& m)
+{
+    FaceList copy = FaceList::copyOf(*list);
+    copy.edit().transform(m);
+    return copy;
+}
+
 // A node's plane and faces carried through the transform, as copies.
 Partition transformedPartition(const Partition& old, const MatrixPair& m)
 {
     Partition partition = old;
-    if (partition.parallel()) {
-        FaceList list = FaceList::copyOf(*partition.parallel());
-        list.edit().transform(m);
-        partition.setParallel(std::move(list));
-    }
-    if (partition.opposite()) {
-        FaceList list = FaceList::copyOf(*partition.opposite());
-        list.edit().transform(m);
-        partition.setOpposite(std::move(list));
-    }
+    if (partition.parallel())
+        partition.setParallel(transformedCopy(partition.parallel(), m));
+    if (partition.opposite())
+        partition.setOpposite(transformedCopy(partition.opposite(), m));
     partition.setPlane(partition.storedPlane().transformed(m));
     return partition;
 }
@@ -240,73 +242,6 @@ void transformOneByOne(SpaceNodePtr& t, const MatrixPair& m)
         slots.push_back(&copy->positive);
         slots.push_back(&copy->negative);
     }
-}
-
-// A node's list carried through the transform: changed where it is when the
-// node alone holds it, else copied as transformedPartition copies it.
-void transformListHeld(Partition& partition, bool parallel, const MatrixPair& m)
-{
-    const FaceList& list = parallel ? partition.parallel() : partition.opposite();
-    if (!list)
-        return;
-    if (list->refcount() == 0) {
-        const_cast<FaceList&>(list).edit().transformHeld(m);
-        return;
-    }
-    FaceList copy = FaceList::copyOf(*list);
-    copy.edit().transform(m);
-    if (parallel)
-        partition.setParallel(std::move(copy));
-    else
-        partition.setOpposite(std::move(copy));
-}
-
-void transformCopying(SpaceNodePtr& t, const MatrixPair& m);
-
-// The transform of a tree whose top its holder alone sees (a tree just built
-// or merged): nodes, lists and faces held only along the path from the root
-// are changed where they are, which spares making and freeing a copy of each.
-// A node held elsewhere as well is copied with all below it. The values are
-// those of the copying transform, bit for bit.
-void transformHeld(SpaceNodePtr& t, const MatrixPair& m)
-{
-    std::vector<SpacePartition*> held;
-    std::vector<SpaceNodePtr*> shared;
-    std::vector<SpaceNodePtr*> slots{&t};
-    while (!slots.empty()) {
-        SpaceNodePtr* slot = slots.back();
-        slots.pop_back();
-        if (slot->partition() == nullptr)
-            continue; // leaves are the same under every transform
-        if (slot->get()->refcount() != 0) {
-            shared.push_back(slot);
-            continue;
-        }
-        SpacePartition* node = slot->get()->asPartition();
-        held.push_back(node);
-        slots.push_back(&node->positive);
-        slots.push_back(&node->negative);
-    }
-    const auto carry = [&](std::size_t k) {
-        SpacePartition& node = *held[k];
-        transformListHeld(node.partition, true, m);
-        transformListHeld(node.partition, false, m);
-        node.partition.setPlane(node.partition.storedPlane().transformed(m));
-        node.forgetBounds();
-    };
-    if (held.size() >= PARALLEL_TRANSFORM_NODES && parallelWorkAllowed()) {
-        tbb::this_task_arena::isolate([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, held.size(), 256), [&](const auto& range) {
-                for (std::size_t k = range.begin(); k != range.end(); ++k)
-                    carry(k);
-            });
-        });
-    } else {
-        for (std::size_t k = 0; k < held.size(); ++k)
-            carry(k);
-    }
-    for (SpaceNodePtr* slot : shared)
-        transformCopying(*slot, m);
 }
 
 void transformCopying(SpaceNodePtr& t, const MatrixPair& m)
@@ -353,11 +288,75 @@ void transformCopying(SpaceNodePtr& t, const MatrixPair& m)
     std::vector<SpaceNodePtr> made(nodes.size());
     for (std::size_t k = nodes.size(); k-- > 0;) {
         const Entry& e = nodes[k];
-        SpaceNodePtr negative = e.negative < 0 ? e.node->negative : std::move(made[static_cast<std::size_t>(e.negative)]);
-        SpaceNodePtr positive = e.positive < 0 ? e.node->positive : std::move(made[static_cast<std::size_t>(e.positive)]);
-        made[k] = SpaceNodePtr(new SpacePartition(std::move(moved[k]), std::move(negative), std::move(positive)));
+        SpaceNodePtr negative =
+            e.negative < 0 ? e.node->negative : std::move(made[static_cast<std::size_t>(e.negative)]);
+        SpaceNodePtr positive =
+            e.positive < 0 ? e.node->positive : std::move(made[static_cast<std::size_t>(e.positive)]);
+        made[k] =
+            SpaceNodePtr(new SpacePartition(std::move(moved[k]), std::move(negative), std::move(positive)));
     }
     t = std::move(made[0]);
+}
+
+// A node's list carried through the transform: changed where it is when the
+// node alone holds it, else copied as transformedPartition copies it.
+void transformListHeld(Partition& partition, bool parallel, const MatrixPair& m)
+{
+    const FaceList& list = parallel ? partition.parallel() : partition.opposite();
+    if (!list)
+        return;
+    if (list->refcount() == 0)
+        const_cast<FaceList&>(list).edit().transformHeld(m);
+    else if (parallel)
+        partition.setParallel(transformedCopy(list, m));
+    else
+        partition.setOpposite(transformedCopy(list, m));
+}
+
+// The transform of a tree whose top its holder alone sees (a tree just built
+// or merged): nodes, lists and faces held only along the path from the root
+// are changed where they are, which spares making and freeing a copy of each.
+// A node held elsewhere as well is copied with all below it. The values are
+// those of the copying transform, bit for bit.
+void transformHeld(SpaceNodePtr& t, const MatrixPair& m)
+{
+    std::vector<SpacePartition*> held;
+    std::vector<SpaceNodePtr*> shared;
+    std::vector<SpaceNodePtr*> slots{&t};
+    while (!slots.empty()) {
+        SpaceNodePtr* slot = slots.back();
+        slots.pop_back();
+        if (slot->partition() == nullptr)
+            continue; // leaves are the same under every transform
+        if (slot->get()->refcount() != 0) {
+            shared.push_back(slot);
+            continue;
+        }
+        SpacePartition* node = slot->get()->asPartition();
+        held.push_back(node);
+        slots.push_back(&node->positive);
+        slots.push_back(&node->negative);
+    }
+    const auto carry = [&](std::size_t k) {
+        SpacePartition& node = *held[k];
+        transformListHeld(node.partition, true, m);
+        transformListHeld(node.partition, false, m);
+        node.partition.setPlane(node.partition.storedPlane().transformed(m));
+        node.forgetBounds();
+    };
+    if (held.size() >= PARALLEL_TRANSFORM_NODES && parallelWorkAllowed()) {
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, held.size(), 256), [&](const auto& range) {
+                for (std::size_t k = range.begin(); k != range.end(); ++k)
+                    carry(k);
+            });
+        });
+    } else {
+        for (std::size_t k = 0; k < held.size(); ++k)
+            carry(k);
+    }
+    for (SpaceNodePtr* slot : shared)
+        transformCopying(*slot, m);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ private:
     using Bits = std::array<std::uint32_t, K>;
 
     // The indices already answered, by the values' exact bits: open
-    // addressing in one array, kept at most half full. Most lookups of a mesh
+    // addressing in one array, kept at most three quarters full. Most lookups of a mesh
     // are repeats (every corner of a vertex's faces), so this is the hot path.
     class ExactIndex {
     public:
@@ -71,17 +71,17 @@ private:
                 return nullptr;
             for (std::size_t i = hash(bits) & mask();; i = (i + 1) & mask()) {
                 const Slot& s = slots_[i];
-                if (!s.used)
+                if (s.index < 0)
                     return nullptr;
                 if (s.bits == bits)
                     return &s.index;
             }
         }
 
-        // Adds bits, which find has just not found.
+        // Adds bits, which find has just not found, with an index (never negative).
         void add(const Bits& bits, std::int32_t index)
         {
-            if (2 * (size_ + 1) > slots_.size())
+            if (4 * (size_ + 1) > 3 * slots_.size())
                 grow();
             place(bits, index);
             ++size_;
@@ -90,8 +90,7 @@ private:
     private:
         struct Slot {
             Bits bits{};
-            std::int32_t index = 0;
-            bool used = false;
+            std::int32_t index = -1; // -1: empty
         };
 
         static std::size_t hash(const Bits& bits)
@@ -110,9 +109,9 @@ private:
         void place(const Bits& bits, std::int32_t index)
         {
             std::size_t i = hash(bits) & mask();
-            while (slots_[i].used)
+            while (slots_[i].index >= 0)
                 i = (i + 1) & mask();
-            slots_[i] = Slot{bits, index, true};
+            slots_[i] = Slot{bits, index};
         }
 
         void grow()
@@ -120,7 +119,7 @@ private:
             std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
             old.swap(slots_);
             for (const Slot& s : old)
-                if (s.used)
+                if (s.index >= 0)
                     place(s.bits, s.index);
         }
 

@@ -18,6 +18,7 @@
 #include "support/randomscene.h"
 #include "support/randomscenereader.h"
 #include "support/windingnumber.h"
+#include "util/objectcounts.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ std::string judge(const randomscene::Scene& scene, std::mt19937_64& rng, bool sp
 {
     std::vector<windingnumber::Polygon> mesh;
     try {
+        // As a run without -debug converts: no counts of live objects, which
+        // lets the build change trees in place and skip copies.
+        ObjectCounts::setCounting(false);
+        struct CountingBack {
+            ~CountingBack() { ObjectCounts::setCounting(true); }
+        } back;
         mesh = sceneconversion::convertScene(scene.text, spatialUnions);
     } catch (const std::exception& e) {
         return std::string("conversion failed: ") + e.what();

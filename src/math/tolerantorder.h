@@ -61,8 +61,9 @@ private:
     using Bits = std::array<std::uint32_t, K>;
 
     // The indices already answered, by the values' exact bits: open
-    // addressing in one array, kept at most three quarters full. Most lookups of a mesh
-    // are repeats (every corner of a vertex's faces), so this is the hot path.
+    // addressing in one array, kept at most three quarters full. Most lookups
+    // of a mesh are repeats (every corner of a vertex's faces), so this is
+    // the hot path.
     class ExactIndex {
     public:
         const std::int32_t* find(const Bits& bits) const

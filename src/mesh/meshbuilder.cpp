@@ -4,8 +4,8 @@
 // three indices. Every corner of a face carries the plane's normal, so the
 // normal is looked up once per face: only normal lookups change the normal
 // pool, so this gives each corner the index a lookup per corner would. Each
-// pool is changed by its own lookups only, so the pools of a long list are
-// filled at once, each by a walk over the faces in order.
+// pool is changed by its own lookups only, so a list fills the three pools in
+// walks of their own over the faces in order, at once for a long list.
 
 #include "mesh/meshbuilder.h"
 
@@ -32,16 +32,6 @@ void IndexedMeshBuilder::addFaces(const FaceList& faces)
     std::size_t corners = first;
     for (const Face& face : *faces)
         corners += face ? face->vertexCount() : 0;
-    if (corners - first < PARALLEL_CORNERS || !parallelWorkAllowed()) {
-        mesh_.corners.reserve(corners);
-        mesh_.polygonStarts.reserve(mesh_.polygonStarts.size() + faces->size());
-        for (const Face& face : *faces)
-            addFace(face);
-        return;
-    }
-
-    // The three pools never look at one another, so each takes its own walk
-    // over the faces in order, and all three walk at once.
     mesh_.corners.resize(corners);
     mesh_.polygonStarts.reserve(mesh_.polygonStarts.size() + faces->size());
     std::size_t at = first;
@@ -49,6 +39,8 @@ void IndexedMeshBuilder::addFaces(const FaceList& faces)
         at += face ? face->vertexCount() : 0;
         mesh_.polygonStarts.push_back(static_cast<std::uint32_t>(at));
     }
+
+    // Each pool takes its own walk over the faces in order.
     const auto walk = [&](auto&& visit) {
         std::size_t k = first;
         for (const Face& face : *faces)
@@ -57,29 +49,33 @@ void IndexedMeshBuilder::addFaces(const FaceList& faces)
                 k += face->vertexCount();
             }
     };
-    tbb::this_task_arena::isolate([&] {
-        tbb::parallel_invoke(
-            [&] {
-                walk([&](const FaceImpl& face, std::size_t k) {
-                    const Plane& plane = face.plane();
-                    const std::int32_t normal = normals_.indexOf({plane.a, plane.b, plane.c});
-                    for (std::size_t i = 0; i < face.vertexCount(); ++i)
-                        mesh_.corners[k + i].normal = normal;
-                });
-            },
-            [&] {
-                walk([&](const FaceImpl& face, std::size_t k) {
-                    for (const Vertex& vertex : face.vertices())
-                        mesh_.corners[k++].position = positions_.indexOf({vertex.x, vertex.y, vertex.z});
-                });
-            },
-            [&] {
-                walk([&](const FaceImpl& face, std::size_t k) {
-                    for (const Vertex& vertex : face.vertices())
-                        mesh_.corners[k++].texcoord = texcoords_.indexOf({vertex.u, vertex.v});
-                });
-            });
-    });
+    const auto normals = [&] {
+        walk([&](const FaceImpl& face, std::size_t k) {
+            const Plane& plane = face.plane();
+            const std::int32_t normal = normals_.indexOf({plane.a, plane.b, plane.c});
+            for (std::size_t i = 0; i < face.vertexCount(); ++i)
+                mesh_.corners[k + i].normal = normal;
+        });
+    };
+    const auto positions = [&] {
+        walk([&](const FaceImpl& face, std::size_t k) {
+            for (const Vertex& vertex : face.vertices())
+                mesh_.corners[k++].position = positions_.indexOf({vertex.x, vertex.y, vertex.z});
+        });
+    };
+    const auto texcoords = [&] {
+        walk([&](const FaceImpl& face, std::size_t k) {
+            for (const Vertex& vertex : face.vertices())
+                mesh_.corners[k++].texcoord = texcoords_.indexOf({vertex.u, vertex.v});
+        });
+    };
+    if (corners - first >= PARALLEL_CORNERS && parallelWorkAllowed()) {
+        tbb::this_task_arena::isolate([&] { tbb::parallel_invoke(normals, positions, texcoords); });
+    } else {
+        normals();
+        positions();
+        texcoords();
+    }
 }
 
 void IndexedMeshBuilder::addFace(const Face& face)

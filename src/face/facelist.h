@@ -80,6 +80,9 @@ public:
 
     // ---- bulk changes (copy on write per face) ----
     void flip();
+    // The same on a list only its holder sees, as a flipped copy of it would
+    // come out: faces only this list holds are turned where they are.
+    void flipHeld();
     void transform(const MatrixPair& pair);
     // The same on a list only its holder sees: faces only this list holds
     // are changed where they are, the others copied first.

@@ -198,6 +198,19 @@ void FaceListImpl::flip()
         f.flip();
 }
 
+void FaceListImpl::flipHeld()
+{
+    FF_ASSERT(refcount_.unshared(), "FaceListImpl::flipHeld() : list is shared");
+    // What a copy of the list would hold: faces with fewer than 3 vertices leave.
+    std::erase_if(faces_, [](const Face& f) { return !f->isValid(); });
+    for (Face& f : faces_) {
+        if (f->refcount() == 0)
+            f.edit().flip();
+        else
+            f.flip();
+    }
+}
+
 void FaceListImpl::transform(const MatrixPair& pair)
 {
     // Built aside: a face whose plane cannot be carried leaves the list as it was.

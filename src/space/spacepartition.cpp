@@ -94,6 +94,11 @@ SpacePartition::~SpacePartition()
     ObjectCounts::destroyed(partitionCounter());
 }
 
+void SpacePartition::ownListsChanged(bool wasFaceless)
+{
+    faceless_ += (faceless() ? 1 : 0) - (wasFaceless ? 1 : 0);
+}
+
 void SpacePartition::updateHeight() { height_ = 1 + std::max(heightOf(negative), heightOf(positive)); }
 
 void SpacePartition::updateCounts()

@@ -61,6 +61,10 @@ public:
     // Drops the cached box, for a node changed where it is (only its one
     // holder may do that).
     void forgetBounds();
+    // For a node whose own lists were changed where they are: its share of
+    // the faceless count follows them. The counts of its sides stay as they
+    // were, as in a copy made over the same sides.
+    void ownListsChanged(bool wasFaceless);
 
     Partition partition;
     SpaceNodePtr negative;

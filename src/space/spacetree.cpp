@@ -3,11 +3,18 @@
 // explicit stack, so the height of a tree does not matter.
 #include "space/spacetree.h"
 
+#include <utility>
 #include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "util/assertion.h"
+#include "util/objectcounts.h"
+#include "util/parallelwork.h"
 
 namespace SpaceTree {
 
@@ -42,9 +49,11 @@ FaceList flippedCopy(const FaceList& list)
     return copy;
 }
 
-} // namespace
+// Nodes or subtrees from which an inversion is spread over all cores.
+constexpr std::size_t PARALLEL_INVERT_NODES = 2048;
+constexpr std::size_t PARALLEL_INVERT_SUBTREES = 64;
 
-void invert(SpaceNodePtr& t)
+void invertCopying(SpaceNodePtr& t)
 {
     std::vector<SpaceNodePtr*> slots{&t};
     while (!slots.empty()) {
@@ -65,6 +74,91 @@ void invert(SpaceNodePtr& t)
         slots.push_back(&copy->positive);
         slots.push_back(&copy->negative);
     }
+}
+
+// A node's list turned round: where it is when the node alone holds it, else
+// as the copying inversion copies it.
+void flipListHeld(Partition& partition, bool parallel)
+{
+    const FaceList& list = parallel ? partition.parallel() : partition.opposite();
+    if (!list)
+        return;
+    if (list->refcount() == 0)
+        const_cast<FaceList&>(list).edit().flipHeld();
+    else if (parallel)
+        partition.setParallel(flippedCopy(list));
+    else
+        partition.setOpposite(flippedCopy(list));
+}
+
+// The inversion of a tree whose top its holder alone sees (a tree just
+// merged): nodes, lists and faces held only along the path from the root are
+// turned round where they are, which spares making and freeing a copy of
+// each; a node held elsewhere as well is copied with all below it. The result
+// is that of the copying inversion, bit for bit.
+void invertHeld(SpaceNodePtr& t)
+{
+    std::vector<SpacePartition*> held;
+    std::vector<SpaceNodePtr*> shared;
+    std::vector<SpaceNodePtr*> slots{&t};
+    while (!slots.empty()) {
+        SpaceNodePtr* slot = slots.back();
+        slots.pop_back();
+        if (slot->partition() == nullptr) {
+            if (*slot)
+                *slot = oppositeLeaf(*slot);
+            continue;
+        }
+        if (slot->get()->refcount() != 0) {
+            shared.push_back(slot);
+            continue;
+        }
+        SpacePartition* node = slot->get()->asPartition();
+        held.push_back(node);
+        std::swap(node->negative, node->positive);
+        slots.push_back(&node->positive);
+        slots.push_back(&node->negative);
+    }
+    const bool parallel = parallelWorkAllowed();
+    const auto turn = [&](std::size_t k) {
+        SpacePartition& node = *held[k];
+        const bool wasFaceless = node.faceless();
+        flipListHeld(node.partition, true);
+        flipListHeld(node.partition, false);
+        node.partition.setPlane(node.partition.storedPlane().opposite());
+        node.forgetBounds();
+        node.ownListsChanged(wasFaceless);
+    };
+    const auto copyShared = [&](std::size_t k) { invertCopying(*shared[k]); };
+    if (parallel && (held.size() >= PARALLEL_INVERT_NODES || shared.size() >= PARALLEL_INVERT_SUBTREES)) {
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, held.size(), 256), [&](const auto& range) {
+                for (std::size_t k = range.begin(); k != range.end(); ++k)
+                    turn(k);
+            });
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, shared.size()), [&](const auto& range) {
+                for (std::size_t k = range.begin(); k != range.end(); ++k)
+                    copyShared(k);
+            });
+        });
+    } else {
+        for (std::size_t k = 0; k < held.size(); ++k)
+            turn(k);
+        for (std::size_t k = 0; k < shared.size(); ++k)
+            copyShared(k);
+    }
+}
+
+} // namespace
+
+void invert(SpaceNodePtr& t)
+{
+    // A run that reports its counts of live objects makes every copy it
+    // always has.
+    if (ObjectCounts::counting())
+        invertCopying(t);
+    else
+        invertHeld(t);
 }
 
 bool consistent(const SpaceNodePtr& t)

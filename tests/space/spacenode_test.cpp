@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "spacetestutil.h"
+#include "treecompare.h"
 #include "util/parallelwork.h"
 
 using namespace spacetest;
@@ -107,6 +109,72 @@ TEST(SpaceTreeInvert, ComplementsWithoutTouchingTheInput)
     SpaceNodePtr leaf = inLeaf();
     SpaceTree::invert(leaf);
     EXPECT_EQ(leaf, outLeaf());
+}
+
+// A tree its holder alone sees at the top, long enough to be turned round on
+// all cores, holding a subtree, a list and a face that others hold too, a
+// face without corners beside good ones, and a list of nothing else.
+struct PartlyHeld {
+    SpaceNodePtr tree;
+    SpaceNodePtr other;
+    FaceList sharedList;
+    Face sharedFace;
+};
+
+PartlyHeld partlyHeld()
+{
+    PartlyHeld r;
+    r.other = sphereTree({0, 0, 0}, 1.0, 6);
+    const SpaceNodePtr own = sphereTree({3, 0, 0}, 1.0, 48);
+    const SpacePartition& top = *own.partition();
+    r.sharedList = top.negative.partition()->partition.parallel();
+    FaceList faces = FaceList::copyOf(*top.partition.parallel());
+    r.sharedFace = (*faces)[0];
+    faces.edit().add(Face::make(0, std::vector<Vertex>{Vertex(3, 1, 0), Vertex(3, 1, 0)}, top.plane()));
+    const Plane beyond(1, 0, 0, -5);
+    FaceList cornerless = FaceList::make();
+    cornerless.edit().add(Face::make(0, std::vector<Vertex>{Vertex(5, 0, 0), Vertex(5, 1, 0)}, beyond));
+    SpaceNodePtr below(new SpacePartition(Partition(beyond, cornerless), top.negative, outLeaf()));
+    r.tree = SpaceNodePtr(new SpacePartition(Partition(top.plane(), faces), std::move(below), r.other));
+    return r;
+}
+
+TEST(SpaceTreeInvert, TurnsWhatOnlyItsHolderSeesAndCopiesTheRestWithTheSameBits)
+{
+    PartlyHeld copied = partlyHeld();
+    ASSERT_TRUE(ObjectCounts::counting());
+    SpaceTree::invert(copied.tree);
+    const PartlyHeld untouched = partlyHeld();
+    PartlyHeld input = partlyHeld();
+    ASSERT_GE(input.tree.partition()->subtreePartitions(), 2048);
+    const SpaceNodePtr sharedTop = input.other;
+    ObjectCounts::setCounting(false);
+    SpaceTree::invert(input.tree);
+    ObjectCounts::setCounting(true);
+
+    EXPECT_EQ(treeDifference(input.tree, copied.tree), "");
+    // The node whose list lost its one face counts as faceless, as its copy
+    // does; the counts over the sides are those of the copy.
+    const SpacePartition& root = *input.tree.partition();
+    const SpacePartition& copiedRoot = *copied.tree.partition();
+    for (const auto& [p, q] : {std::pair{&root, &copiedRoot},
+                               std::pair{root.positive.partition(), copiedRoot.positive.partition()}}) {
+        EXPECT_EQ(p->subtreeFaceless(), q->subtreeFaceless());
+        EXPECT_EQ(p->subtreePartitions(), q->subtreePartitions());
+        EXPECT_EQ(p->height(), q->height());
+    }
+    EXPECT_EQ(root.positive.partition()->subtreeFaceless(),
+              untouched.tree.partition()->negative.partition()->subtreeFaceless() + 1);
+
+    // What the other holders see is as it was.
+    EXPECT_EQ(treeDifference(input.other, untouched.other), "");
+    EXPECT_NE(root.negative, sharedTop);
+    EXPECT_EQ(faceListDifference(input.sharedList, untouched.sharedList), "");
+    EXPECT_TRUE(sameBits(input.sharedFace->plane(), untouched.sharedFace->plane()));
+    EXPECT_EQ(input.sharedFace->vertices().front().position(),
+              untouched.sharedFace->vertices().front().position());
+    EXPECT_EQ(input.sharedFace->vertices().back().position(),
+              untouched.sharedFace->vertices().back().position());
 }
 
 TEST(SpaceTreeStatistics, ConsistencyAndCounts)

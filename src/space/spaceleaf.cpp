@@ -66,9 +66,9 @@ SpaceNodePtr oppositeLeaf(const SpaceNodePtr& n)
     return n;
 }
 
-SpaceSplit SpaceLeaf::splitTree(const Partition& by, double) const { return splitTreeBy(by); }
+SpaceSplit SpaceLeaf::splitTree(const Partition& by, double, bool) const { return splitTreeBy(by); }
 
-SpaceSplit SpaceLeaf::splitTreeBy(const Partition& by) const
+SpaceSplit SpaceLeaf::splitTreeBy(const Partition& by, bool) const
 {
     return SpaceSplit{by, sameLeaf(*this), sameLeaf(*this)};
 }

@@ -21,8 +21,8 @@ public:
 
     const SpaceLeaf* asLeaf() const override { return this; }
     SpaceLeaf* asLeaf() override { return this; }
-    SpaceSplit splitTree(const Partition& by,
-                         double supportHalfSize = SUPPORT_BOX_HALF_SIZE) const override;
+    SpaceSplit splitTree(const Partition& by, double supportHalfSize = SUPPORT_BOX_HALF_SIZE,
+                         bool spread = false) const override;
     const SpacePartition* asPartition() const override { return nullptr; }
     SpacePartition* asPartition() override { return nullptr; }
     using ISpaceNode::removeFaces;
@@ -30,7 +30,7 @@ public:
     void traceSegment(const Vec3& p, const Vec3& q, bool reached[2]) const override;
     int locatePoint(const Vec3& p) const override;
     bool touchesSurface(const Vec3& p, const Vec3& q) const override;
-    SpaceSplit splitTreeBy(const Partition& by) const override;
+    SpaceSplit splitTreeBy(const Partition& by, bool spread = false) const override;
     SpaceNodePtr mergeWith(const SpaceNodePtr& other, int op) const override;
     SpaceNodePtr recursemerge(const SpaceNodePtr& other, int op, const SpaceNodePtr& a,
                               const SpaceNodePtr& b) const override;

@@ -93,9 +93,11 @@ public:
     // This subtree cut by the plane of `by`: the part behind it, the part in
     // front of it, and `by` with the tree's faces that lie in that plane. A
     // partition lays a support square of the given half-size into the plane
-    // first and removes its pieces afterwards.
-    virtual SpaceSplit splitTree(const Partition& by,
-                                 double supportHalfSize = SUPPORT_BOX_HALF_SIZE) const = 0;
+    // first and removes its pieces afterwards. With spread, the two sides of
+    // a large crossed subtree are cut at once on two threads; the result is
+    // the same.
+    virtual SpaceSplit splitTree(const Partition& by, double supportHalfSize = SUPPORT_BOX_HALF_SIZE,
+                                 bool spread = false) const = 0;
 
     virtual const SpacePartition* asPartition() const = 0;
     virtual SpacePartition* asPartition() = 0;
@@ -124,7 +126,7 @@ public:
     virtual bool touchesSurface(const Vec3& p, const Vec3& q) const = 0;
 
     // The recursive cut behind splitTree, without a support square.
-    virtual SpaceSplit splitTreeBy(const Partition& by) const = 0;
+    virtual SpaceSplit splitTreeBy(const Partition& by, bool spread = false) const = 0;
 
     // The old pairwise merge, kept for the interface; SpaceTree::merge is the
     // merge the system uses.

@@ -255,7 +255,7 @@ SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, MergeRun& 
         return leafResult(a, b, run, false);
 
     const SpacePartition& pa = *a.partition();
-    SpaceSplit sp = b->splitTree(pa.partition, run.supportHalfSize());
+    SpaceSplit sp = b->splitTree(pa.partition, run.supportHalfSize(), run.parallel());
     const int p = run.log().nextSplit();
     if (debug::writeMergeLogs)
         MergeDiagnostics::logSplit(run, sp, p);

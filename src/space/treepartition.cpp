@@ -5,15 +5,22 @@
 // children the polygon reaches, and the node is rebuilt on each side. Where
 // the polygon lies in a node's plane the node's faces join the cutting
 // record. Finally the support pieces are dropped again. Nodes the plane does
-// not reach are shared into the result unchanged.
+// not reach are shared into the result unchanged. Where the polygon crosses a
+// node, its two sides are cut independently of each other, so large ones
+// may be cut at once.
 #include <vector>
 
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
+
 #include "face/predicate.h"
+#include "space/deepstack.h"
 #include "space/mergerules.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/treepartition.h"
 #include "util/assertion.h"
+#include "util/parallelwork.h"
 
 namespace {
 
@@ -114,6 +121,23 @@ PartitionRelation relation(const Partition& s, const Partition& t)
     return b == PART_POSITIVE ? REL_POSITIVE_POSITIVE : REL_POSITIVE_NEGATIVE;
 }
 
+// Partitions in each side of a crossed node from which the sides are cut at
+// once: smaller sides cost less than handing one over.
+constexpr std::int64_t SPREAD_CUT_PARTITIONS = 128;
+
+// A side goes to the pool only when its cut fits a pool thread's stack.
+bool worthCuttingAtOnce(const SpaceNodePtr& negative, const SpaceNodePtr& positive)
+{
+    static const long poolLevels = SpaceStack::levelsFitting(poolStackBytes());
+    for (const SpaceNodePtr* side : {&negative, &positive}) {
+        const SpacePartition* p = side->partition();
+        if (p == nullptr || p->subtreePartitions() < SPREAD_CUT_PARTITIONS ||
+            2L * p->height() + 16 > poolLevels)
+            return false;
+    }
+    return true;
+}
+
 // Taken by value: a caller's temporaries move in without count changes.
 SpaceNodePtr node(Partition p, SpaceNodePtr negative, SpaceNodePtr positive)
 {
@@ -168,36 +192,36 @@ Partition tagged(const Partition& p, int mark)
     return t;
 }
 
-SpaceSplit SpacePartition::splitTree(const Partition& by, double supportHalfSize) const
+SpaceSplit SpacePartition::splitTree(const Partition& by, double supportHalfSize, bool spread) const
 {
-    SpaceSplit r = splitTreeBy(withSupport(by, supportHalfSize));
+    SpaceSplit r = splitTreeBy(withSupport(by, supportHalfSize), spread);
     r.partition.setParallel(withoutSupport(r.partition.parallel()));
     r.partition.setOpposite(withoutSupport(r.partition.opposite()));
     return r;
 }
 
-SpaceSplit SpacePartition::splitTreeBy(const Partition& s) const
+SpaceSplit SpacePartition::splitTreeBy(const Partition& s, bool spread) const
 {
     const Partition& t = partition;
     SpaceSplit r;
     switch (relation(s, t)) {
     case REL_POSITIVE_NEGATIVE: {
-        SpaceSplit g = negative->splitTreeBy(s);
+        SpaceSplit g = negative->splitTreeBy(s, spread);
         r = {std::move(g.partition), std::move(g.negative), node(t, std::move(g.positive), positive)};
         break;
     }
     case REL_NEGATIVE_NEGATIVE: {
-        SpaceSplit g = negative->splitTreeBy(s);
+        SpaceSplit g = negative->splitTreeBy(s, spread);
         r = {std::move(g.partition), node(t, std::move(g.negative), positive), std::move(g.positive)};
         break;
     }
     case REL_POSITIVE_POSITIVE: {
-        SpaceSplit g = positive->splitTreeBy(s);
+        SpaceSplit g = positive->splitTreeBy(s, spread);
         r = {std::move(g.partition), std::move(g.negative), node(t, negative, std::move(g.positive))};
         break;
     }
     case REL_NEGATIVE_POSITIVE: {
-        SpaceSplit g = positive->splitTreeBy(s);
+        SpaceSplit g = positive->splitTreeBy(s, spread);
         r = {std::move(g.partition), node(t, negative, std::move(g.negative)), std::move(g.positive)};
         break;
     }
@@ -218,8 +242,17 @@ SpaceSplit SpacePartition::splitTreeBy(const Partition& s) const
     default: {
         Partition sNegative, sPositive, tNegative, tPositive;
         s.splitMutual(t, sNegative, sPositive, tNegative, tPositive);
-        SpaceSplit h = negative->splitTreeBy(sNegative);
-        SpaceSplit l = positive->splitTreeBy(sPositive);
+        SpaceSplit h;
+        SpaceSplit l;
+        if (spread && worthCuttingAtOnce(negative, positive)) {
+            tbb::this_task_arena::isolate([&] {
+                tbb::parallel_invoke([&] { h = negative->splitTreeBy(sNegative, true); },
+                                     [&] { l = positive->splitTreeBy(sPositive, true); });
+            });
+        } else {
+            h = negative->splitTreeBy(sNegative, spread);
+            l = positive->splitTreeBy(sPositive, spread);
+        }
         r.partition = std::move(h.partition);
         appendFaces(r.partition, l.partition);
         r.negative = node(std::move(tNegative), std::move(h.negative), std::move(l.negative));

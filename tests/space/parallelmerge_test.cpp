@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "face/maximalareasplit.h"
 #include "spacetestutil.h"
 #include "treecompare.h"
 #include "util/parallelwork.h"
@@ -66,4 +68,28 @@ TEST(ParallelMerge, LongClippingsAreTheSameTreeForAnyThreadCount)
     for (const int op : {MERGE_UNION, MERGE_INTERSECTION, MERGE_DIFFERENCE})
         expectSameForAnyThreadCount(op, {box, sphere});
     expectSameForAnyThreadCount(MERGE_DIFFERENCE, {sphere, box});
+}
+
+// Eight balls apart from one another in one tree, built over all their faces
+// as a group rebuilds a sparse result, and a box through all of them: where
+// a plane of the box crosses a node with large subtrees on both sides, the
+// two sides are cut on two threads.
+TEST(ParallelMerge, CutsOfABushyTreeAreTheSameTreeForAnyThreadCount)
+{
+    FaceList faces = FaceList::make();
+    for (int k = 0; k < 8; ++k)
+        faces.edit().appendValid(
+            *collect(sphereTree({1.0f * (k & 1), 1.0f * ((k >> 1) & 1), 1.0f * (k >> 2)}, 0.4, 12)));
+    MaximalAreaSplit strategy;
+    const SpaceNodePtr balls = build(faces, strategy);
+    const auto bushy = [](const SpacePartition& p) {
+        const SpacePartition* n = p.negative.partition();
+        const SpacePartition* q = p.positive.partition();
+        return n != nullptr && q != nullptr &&
+               std::min(n->subtreePartitions(), q->subtreePartitions()) >= 128;
+    };
+    ASSERT_TRUE(bushy(*balls.partition()));
+    const SpaceNodePtr box = boxTree({0.2f, 0.3f, 0.25f}, {0.7f, 0.8f, 0.65f});
+    for (const int op : {MERGE_INTERSECTION, MERGE_DIFFERENCE, MERGE_UNION})
+        expectSameForAnyThreadCount(op, {box, balls});
 }

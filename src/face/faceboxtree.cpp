@@ -48,12 +48,11 @@ using Frame3 = double[3][3];
 // An orthonormal frame whose first axis is the faces' mean normal, or the
 // coordinate axes when the normals cancel out (the turned box would be no
 // better than the axis-aligned one).
-void meanNormalFrame(const std::vector<Face>& faces, const std::vector<std::uint32_t>& order, std::uint32_t begin,
-                     std::uint32_t end, Frame3& axis)
+void meanNormalFrame(const std::vector<Plane>& planes, std::uint32_t begin, std::uint32_t end, Frame3& axis)
 {
     NormalMean mean;
     for (std::uint32_t k = begin; k < end; ++k)
-        mean.add(faces[order[k]]->plane());
+        mean.add(planes[k]);
     Vec3d m;
     if (!mean.unit(m)) {
         for (int r = 0; r < 3; ++r)
@@ -83,12 +82,15 @@ FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
 {
     std::vector<Vec3> centres(faces.size());
     std::vector<Bounds> boxes(faces.size());
-    for (std::uint32_t i = 0; i < faces.size(); ++i) {
-        boxes[i] = faces[i]->bounds();
-        const Bounds& b = boxes[i];
-        centres[i] = Vec3((b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, (b.min.z + b.max.z) * 0.5f);
-        order_[i] = i;
-    }
+    forStretches(faces.size(), PARALLEL_PART_FACES, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            boxes[i] = faces[i]->bounds();
+            const Bounds& b = boxes[i];
+            centres[i] =
+                Vec3((b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, (b.min.z + b.max.z) * 0.5f);
+            order_[i] = static_cast<std::uint32_t>(i);
+        }
+    });
     if (faces.empty())
         return;
 
@@ -134,28 +136,49 @@ FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
             part(n.right);
         }
     };
+    // Once parted, the faces' boxes, planes and vertices are laid out in
+    // the nodes' order, so that each node finds its own in one stretch.
+    const std::size_t count = faces.size();
+    std::vector<std::uint32_t> firstVertex(count + 1, 0);
+    std::vector<Bounds> boxAt(count);
+    std::vector<Plane> planeAt(count);
+    std::vector<Vec3> vertexAt;
+    const auto countVertices = [&] {
+        for (std::size_t k = 0; k < count; ++k)
+            firstVertex[k + 1] = firstVertex[k] + static_cast<std::uint32_t>(faces[order_[k]]->vertexCount());
+        vertexAt.resize(firstVertex[count]);
+    };
+    const auto layOut = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            const std::uint32_t i = order_[k];
+            boxAt[k] = boxes[i];
+            planeAt[k] = faces[i]->plane();
+            std::uint32_t at = firstVertex[k];
+            for (const Vertex& v : faces[i]->vertices())
+                vertexAt[at++] = v.position();
+        }
+    };
     const auto bound = [&](std::size_t at) {
         Node& n = nodes_[at];
         Bounds box;
         for (std::uint32_t k = n.begin; k < n.end; ++k)
-            box.add(boxes[order_[k]]);
+            box.add(boxAt[k]);
         n.box = box;
         n.live = n.end - n.begin;
         Frame& frame = n.frame;
-        meanNormalFrame(faces, order_, n.begin, n.end, frame.axis);
+        meanNormalFrame(planeAt, n.begin, n.end, frame.axis);
         for (int r = 0; r < 3; ++r) {
             frame.low[r] = HUGE_VAL;
             frame.high[r] = -HUGE_VAL;
         }
-        for (std::uint32_t k = n.begin; k < n.end; ++k)
-            for (const Vertex& v : faces[order_[k]]->vertices()) {
-                const Vec3& q = v.position();
-                for (int r = 0; r < 3; ++r) {
-                    const double along = frame.axis[r][0] * q.x + frame.axis[r][1] * q.y + frame.axis[r][2] * q.z;
-                    frame.low[r] = std::min(frame.low[r], along);
-                    frame.high[r] = std::max(frame.high[r], along);
-                }
+        for (std::uint32_t k = firstVertex[n.begin]; k < firstVertex[n.end]; ++k) {
+            const Vec3& q = vertexAt[k];
+            for (int r = 0; r < 3; ++r) {
+                const double along = frame.axis[r][0] * q.x + frame.axis[r][1] * q.y + frame.axis[r][2] * q.z;
+                frame.low[r] = std::min(frame.low[r], along);
+                frame.high[r] = std::max(frame.high[r], along);
             }
+        }
         if (n.left < 0)
             for (std::uint32_t k = n.begin; k < n.end; ++k)
                 leafOf_[order_[k]] = static_cast<std::int32_t>(at);
@@ -163,6 +186,9 @@ FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
     if (parallel && faces.size() >= PARALLEL_PART_FACES) {
         tbb::this_task_arena::isolate([&] {
             part(0);
+            countVertices();
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, 1024),
+                              [&](const auto& range) { layOut(range.begin(), range.end()); });
             tbb::parallel_for(tbb::blocked_range<std::size_t>(0, nodes_.size()), [&](const auto& range) {
                 for (std::size_t at = range.begin(); at != range.end(); ++at)
                     bound(at);
@@ -170,6 +196,8 @@ FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
         });
     } else {
         part(0);
+        countVertices();
+        layOut(0, count);
         for (std::size_t at = 0; at < nodes_.size(); ++at)
             bound(at);
     }

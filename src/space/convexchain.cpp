@@ -45,6 +45,7 @@
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
+#include "util/parallelsort.h"
 #include "util/parallelwork.h"
 
 namespace {
@@ -74,7 +75,8 @@ public:
         std::vector<std::uint32_t> order(planes.size());
         for (std::uint32_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::sort(order.begin(), order.end(), [&](std::uint32_t u, std::uint32_t v) {
+        // The planes are finite, and ties go by index: a total order.
+        sortTotally(order.begin(), order.end(), [&](std::uint32_t u, std::uint32_t v) {
             const Key ku = key(u);
             const Key kv = key(v);
             return ku < kv || (ku == kv && u < v);

@@ -339,10 +339,12 @@ void transformHeld(SpaceNodePtr& t, const MatrixPair& m)
     }
     const auto carry = [&](std::size_t k) {
         SpacePartition& node = *held[k];
+        const bool wasFaceless = node.faceless();
         transformListHeld(node.partition, true, m);
         transformListHeld(node.partition, false, m);
         node.partition.setPlane(node.partition.storedPlane().transformed(m));
         node.forgetBounds();
+        node.ownListsChanged(wasFaceless);
     };
     if (held.size() >= PARALLEL_TRANSFORM_NODES && parallelWorkAllowed()) {
         tbb::this_task_arena::isolate([&] {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "face/convexmeshsplit.h"
 #include "face/maximalareasplit.h"
@@ -249,7 +250,7 @@ TEST(TreeTransform, CopiesTheTreeAndLeavesOtherHoldersAlone)
 }
 
 // A tree its holder alone sees at the top, holding a subtree, a list and a
-// face that another tree holds too.
+// face that another tree holds too, and a node whose only face has no corners.
 struct PartlyShared {
     SpaceNodePtr tree;
     SpaceNodePtr other;
@@ -268,7 +269,11 @@ PartlyShared partlyShared()
     // An invalid face leaves the list, as a copy of the list drops it.
     faces.edit().add(Face::make(0, std::vector<Vertex>{Vertex(3, 1, 0), Vertex(3, 1, 0)}, top.plane()));
     Partition mixed(top.plane(), faces, top.partition.opposite());
-    r.tree = SpaceNodePtr(new SpacePartition(mixed, r.other, top.positive));
+    const Plane beyond(1, 0, 0, -5);
+    FaceList cornerless = FaceList::make();
+    cornerless.edit().add(Face::make(0, std::vector<Vertex>{Vertex(5, 0, 0), Vertex(5, 1, 0)}, beyond));
+    SpaceNodePtr lone(new SpacePartition(Partition(beyond, cornerless), inLeaf(), top.positive));
+    r.tree = SpaceNodePtr(new SpacePartition(mixed, r.other, std::move(lone)));
     return r;
 }
 
@@ -287,6 +292,15 @@ TEST(TreeTransform, ChangesWhatOnlyItsHolderSeesAndCopiesTheRestWithTheSameBits)
         SpaceTree::transform(input.tree, m);
         ObjectCounts::setCounting(true);
         EXPECT_EQ(treeDifference(input.tree, copied.tree), "");
+        // The node whose list lost its one face counts as faceless, as its
+        // copy does; the counts over the sides are those of the copy.
+        for (const auto& [p, q] : {std::pair{input.tree.partition(), copied.tree.partition()},
+                                   std::pair{input.tree.partition()->positive.partition(),
+                                             copied.tree.partition()->positive.partition()}}) {
+            EXPECT_EQ(p->subtreeFaceless(), q->subtreeFaceless());
+            EXPECT_EQ(p->subtreePartitions(), q->subtreePartitions());
+        }
+        EXPECT_EQ(input.tree.partition()->positive.partition()->subtreeFaceless(), 1);
         // What the other holders see is as it was.
         EXPECT_EQ(treeDifference(input.other, untouched.other), "");
         EXPECT_NE(input.tree.partition()->negative, sharedTop);

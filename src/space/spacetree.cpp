@@ -6,15 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
+#include "space/heldtree.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "util/assertion.h"
 #include "util/objectcounts.h"
-#include "util/parallelwork.h"
 
 namespace SpaceTree {
 
@@ -76,21 +72,6 @@ void invertCopying(SpaceNodePtr& t)
     }
 }
 
-// A node's list turned round: where it is when the node alone holds it, else
-// as the copying inversion copies it.
-void flipListHeld(Partition& partition, bool parallel)
-{
-    const FaceList& list = parallel ? partition.parallel() : partition.opposite();
-    if (!list)
-        return;
-    if (list->refcount() == 0)
-        const_cast<FaceList&>(list).edit().flipHeld();
-    else if (parallel)
-        partition.setParallel(flippedCopy(list));
-    else
-        partition.setOpposite(flippedCopy(list));
-}
-
 // The inversion of a tree whose top its holder alone sees (a tree just
 // merged): nodes, lists and faces held only along the path from the root are
 // turned round where they are, which spares making and freeing a copy of
@@ -98,55 +79,23 @@ void flipListHeld(Partition& partition, bool parallel)
 // is that of the copying inversion, bit for bit.
 void invertHeld(SpaceNodePtr& t)
 {
-    std::vector<SpacePartition*> held;
-    std::vector<SpaceNodePtr*> shared;
-    std::vector<SpaceNodePtr*> slots{&t};
-    while (!slots.empty()) {
-        SpaceNodePtr* slot = slots.back();
-        slots.pop_back();
-        if (slot->partition() == nullptr) {
-            if (*slot)
-                *slot = oppositeLeaf(*slot);
-            continue;
-        }
-        if (slot->get()->refcount() != 0) {
-            shared.push_back(slot);
-            continue;
-        }
-        SpacePartition* node = slot->get()->asPartition();
-        held.push_back(node);
-        std::swap(node->negative, node->positive);
-        slots.push_back(&node->positive);
-        slots.push_back(&node->negative);
-    }
-    const bool parallel = parallelWorkAllowed();
-    const auto turn = [&](std::size_t k) {
-        SpacePartition& node = *held[k];
-        const bool wasFaceless = node.faceless();
-        flipListHeld(node.partition, true);
-        flipListHeld(node.partition, false);
+    const HeldTree tree = findHeldTree(
+        t,
+        [](SpaceNodePtr& leaf) {
+            if (leaf)
+                leaf = oppositeLeaf(leaf);
+        },
+        [](SpacePartition& node) { std::swap(node.negative, node.positive); });
+    const auto flip = [](FaceListImpl& list) { list.flipHeld(); };
+    changeHeldNodes(tree.held, PARALLEL_INVERT_NODES, [&](SpacePartition& node) {
+        changeListHeld(node.partition, true, flip, flippedCopy);
+        changeListHeld(node.partition, false, flip, flippedCopy);
         node.partition.setPlane(node.partition.storedPlane().opposite());
-        node.forgetBounds();
-        node.ownListsChanged(wasFaceless);
-    };
-    const auto copyShared = [&](std::size_t k) { invertCopying(*shared[k]); };
-    if (parallel && (held.size() >= PARALLEL_INVERT_NODES || shared.size() >= PARALLEL_INVERT_SUBTREES)) {
-        tbb::this_task_arena::isolate([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, held.size(), 256), [&](const auto& range) {
-                for (std::size_t k = range.begin(); k != range.end(); ++k)
-                    turn(k);
-            });
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, shared.size()), [&](const auto& range) {
-                for (std::size_t k = range.begin(); k != range.end(); ++k)
-                    copyShared(k);
-            });
-        });
-    } else {
-        for (std::size_t k = 0; k < held.size(); ++k)
-            turn(k);
-        for (std::size_t k = 0; k < shared.size(); ++k)
-            copyShared(k);
-    }
+    });
+    forStretches(tree.shared.size(), PARALLEL_INVERT_SUBTREES, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k)
+            invertCopying(*tree.shared[k]);
+    });
 }
 
 } // namespace

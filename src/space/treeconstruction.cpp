@@ -21,6 +21,7 @@
 #include "face/maximalareasplit.h"
 #include "space/convexchain.h"
 #include "space/deepstack.h"
+#include "space/heldtree.h"
 #include "space/spaceleaf.h"
 #include "space/spacepartition.h"
 #include "space/spacetree.h"
@@ -298,21 +299,6 @@ void transformCopying(SpaceNodePtr& t, const MatrixPair& m)
     t = std::move(made[0]);
 }
 
-// A node's list carried through the transform: changed where it is when the
-// node alone holds it, else copied as transformedPartition copies it.
-void transformListHeld(Partition& partition, bool parallel, const MatrixPair& m)
-{
-    const FaceList& list = parallel ? partition.parallel() : partition.opposite();
-    if (!list)
-        return;
-    if (list->refcount() == 0)
-        const_cast<FaceList&>(list).edit().transformHeld(m);
-    else if (parallel)
-        partition.setParallel(transformedCopy(list, m));
-    else
-        partition.setOpposite(transformedCopy(list, m));
-}
-
 // The transform of a tree whose top its holder alone sees (a tree just built
 // or merged): nodes, lists and faces held only along the path from the root
 // are changed where they are, which spares making and freeing a copy of each.
@@ -320,44 +306,17 @@ void transformListHeld(Partition& partition, bool parallel, const MatrixPair& m)
 // those of the copying transform, bit for bit.
 void transformHeld(SpaceNodePtr& t, const MatrixPair& m)
 {
-    std::vector<SpacePartition*> held;
-    std::vector<SpaceNodePtr*> shared;
-    std::vector<SpaceNodePtr*> slots{&t};
-    while (!slots.empty()) {
-        SpaceNodePtr* slot = slots.back();
-        slots.pop_back();
-        if (slot->partition() == nullptr)
-            continue; // leaves are the same under every transform
-        if (slot->get()->refcount() != 0) {
-            shared.push_back(slot);
-            continue;
-        }
-        SpacePartition* node = slot->get()->asPartition();
-        held.push_back(node);
-        slots.push_back(&node->positive);
-        slots.push_back(&node->negative);
-    }
-    const auto carry = [&](std::size_t k) {
-        SpacePartition& node = *held[k];
-        const bool wasFaceless = node.faceless();
-        transformListHeld(node.partition, true, m);
-        transformListHeld(node.partition, false, m);
+    // Leaves are the same under every transform.
+    const HeldTree tree = findHeldTree(
+        t, [](SpaceNodePtr&) {}, [](SpacePartition&) {});
+    const auto carry = [&](FaceListImpl& list) { list.transformHeld(m); };
+    const auto copy = [&](const FaceList& list) { return transformedCopy(list, m); };
+    changeHeldNodes(tree.held, PARALLEL_TRANSFORM_NODES, [&](SpacePartition& node) {
+        changeListHeld(node.partition, true, carry, copy);
+        changeListHeld(node.partition, false, carry, copy);
         node.partition.setPlane(node.partition.storedPlane().transformed(m));
-        node.forgetBounds();
-        node.ownListsChanged(wasFaceless);
-    };
-    if (held.size() >= PARALLEL_TRANSFORM_NODES && parallelWorkAllowed()) {
-        tbb::this_task_arena::isolate([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, held.size(), 256), [&](const auto& range) {
-                for (std::size_t k = range.begin(); k != range.end(); ++k)
-                    carry(k);
-            });
-        });
-    } else {
-        for (std::size_t k = 0; k < held.size(); ++k)
-            carry(k);
-    }
-    for (SpaceNodePtr* slot : shared)
+    });
+    for (SpaceNodePtr* slot : tree.shared)
         transformCopying(*slot, m);
 }
 

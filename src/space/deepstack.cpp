@@ -7,6 +7,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "util/parallelwork.h"
+
 namespace SpaceStack {
 
 namespace {
@@ -41,6 +43,12 @@ void* runJob(void* arg)
 long levelsFitting(std::size_t bytes)
 {
     return bytes <= BASE_BYTES ? 0 : static_cast<long>((bytes - BASE_BYTES) / BYTES_PER_LEVEL);
+}
+
+long poolLevels()
+{
+    static const long levels = levelsFitting(poolStackBytes());
+    return levels;
 }
 
 void run(long levels, const std::function<void()>& work)

@@ -25,6 +25,10 @@ void run(long levels, const std::function<void()>& work);
 // The recursion levels a stack of that many bytes holds.
 long levelsFitting(std::size_t bytes);
 
+// The recursion levels the stack of a pool thread holds: work handed to the
+// pool must need no more.
+long poolLevels();
+
 // Runs work on a helper thread with a stack for that many levels, whatever
 // their number: for work handed to a thread whose stack may already be in use.
 // Throws std::bad_alloc when there is no room for that stack.

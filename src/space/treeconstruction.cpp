@@ -108,7 +108,7 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
         // A thread of the pool that waits here takes on only work from
         // within this node, so its stack holds at most one path down from
         // here; a side too large for the pool's stacks gets one of its own.
-        const long poolLevels = SpaceStack::levelsFitting(poolStackBytes());
+        const long poolLevels = SpaceStack::poolLevels();
         const auto side = [&](std::unique_ptr<FaceListImpl>& list) {
             const long levels = constructionLevels(*list);
             if (levels <= poolLevels)

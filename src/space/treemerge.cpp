@@ -28,7 +28,6 @@
 #include "space/spacetree.h"
 #include "space/treepartition.h"
 #include "util/debugswitches.h"
-#include "util/parallelwork.h"
 
 namespace SpaceTree {
 
@@ -197,7 +196,7 @@ constexpr std::size_t CLIPPED_AHEAD_FACES = 16;
 bool mergedSidesAtOnce(const SpacePartition& pa, const SpaceSplit& sp, MergeRun& run, SpaceNodePtr& srn,
                        SpaceNodePtr& srp)
 {
-    static const long poolLevels = SpaceStack::levelsFitting(poolStackBytes());
+    const long poolLevels = SpaceStack::poolLevels();
     if (!run.parallel() || !worthSharing(pa.negative, sp.negative, poolLevels) ||
         !worthSharing(pa.positive, sp.positive, poolLevels))
         return false;

@@ -20,7 +20,6 @@
 #include "space/spacepartition.h"
 #include "space/treepartition.h"
 #include "util/assertion.h"
-#include "util/parallelwork.h"
 
 namespace {
 
@@ -128,11 +127,10 @@ constexpr std::int64_t SPREAD_CUT_PARTITIONS = 128;
 // A side goes to the pool only when its cut fits a pool thread's stack.
 bool worthCuttingAtOnce(const SpaceNodePtr& negative, const SpaceNodePtr& positive)
 {
-    static const long poolLevels = SpaceStack::levelsFitting(poolStackBytes());
     for (const SpaceNodePtr* side : {&negative, &positive}) {
         const SpacePartition* p = side->partition();
         if (p == nullptr || p->subtreePartitions() < SPREAD_CUT_PARTITIONS ||
-            2L * p->height() + 16 > poolLevels)
+            2L * p->height() + 16 > SpaceStack::poolLevels())
             return false;
     }
     return true;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,10 +23,35 @@ const fs::path dataDir = fs::path(FACETFORGE_TEST_DATA);
 const fs::path examplesDir = dataDir / ".." / ".." / "examples";
 
 // Seconds and milliseconds vary from run to run; everything else must not.
+// ": 1.25s" and ": 1.25s (1250ms)" become ": <t>". Scanned by hand: g++ 12
+// warns inside <regex> when built with the sanitizers.
 std::string maskTimes(const std::string& text)
 {
-    static const std::regex seconds(R"(: [0-9.e+-]+s( \([0-9]+ms\))?)");
-    return std::regex_replace(text, seconds, ": <t>");
+    const auto number = [&](std::size_t i, const char* allowed) {
+        while (i < text.size() && std::strchr(allowed, text[i]) != nullptr && text[i] != '\0')
+            ++i;
+        return i;
+    };
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, 2, ": ") == 0) {
+            const std::size_t digits = number(i + 2, "0123456789.e+-");
+            if (digits > i + 2 && digits < text.size() && text[digits] == 's') {
+                std::size_t end = digits + 1;
+                if (text.compare(end, 2, " (") == 0) {
+                    const std::size_t ms = number(end + 2, "0123456789");
+                    if (ms > end + 2 && text.compare(ms, 3, "ms)") == 0)
+                        end = ms + 3;
+                }
+                out += ": <t>";
+                i = end;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
 }
 
 struct Pinned {

@@ -5,6 +5,9 @@
 
 #include "csg/balancedmerge.h"
 
+#include <atomic>
+#include <exception>
+
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
@@ -30,11 +33,30 @@ void addTimes(CsgTime* total, const CsgTime& part)
 void forEachInParallel(std::size_t count, const BuildRun& run, const std::function<void(std::size_t, const BuildRun&)>& job)
 {
     std::vector<CsgTime> times(count);
+    // The error given is the first job's that fails, as it would be one job
+    // after another; jobs after a failed one are not started.
+    std::vector<std::exception_ptr> errors(count);
+    std::atomic<std::size_t> firstFailed{count};
     // Isolated: a thread waiting here for its jobs runs only these jobs, never
     // an outer one that would wait for a tree cache this thread holds locked.
     tbb::this_task_arena::isolate([&] {
-        tbb::parallel_for(std::size_t(0), count, [&](std::size_t i) { job(i, run.withTimes(&times[i])); });
+        tbb::parallel_for(std::size_t(0), count, [&](std::size_t i) {
+            if (i > firstFailed.load(std::memory_order_relaxed))
+                return;
+            try {
+                job(i, run.withTimes(&times[i]));
+            } catch (...) {
+                errors[i] = std::current_exception();
+                std::size_t failed = firstFailed.load(std::memory_order_relaxed);
+                while (i < failed &&
+                       !firstFailed.compare_exchange_weak(failed, i, std::memory_order_relaxed)) {
+                }
+            }
+        });
     });
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
     for (const CsgTime& t : times)
         addTimes(run.times(), t);
 }

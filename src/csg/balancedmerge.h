@@ -18,5 +18,6 @@ SpaceNodePtr mergeBalanced(std::vector<SpaceNodePtr> trees, std::int32_t type, c
 
 // Runs job(i) for i in [0, count) on the run's cores, each with a time record
 // of its own, and adds those records to the run's afterwards (so the phases
-// report time summed over the cores).
+// report time summed over the cores). Should jobs fail, the error is the
+// first failing job's, as it would be one job after another.
 void forEachInParallel(std::size_t count, const BuildRun& run, const std::function<void(std::size_t, const BuildRun&)>& job);

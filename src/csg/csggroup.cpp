@@ -7,7 +7,8 @@
 // difference builds its children side by side and merges them in a balanced
 // order instead (csg/balancedmerge.h). With spatial unions (the full
 // language), a union and the subtracted part of a difference divide space
-// among their solids instead (csg/spatialunion.h). The group's own transformation is
+// among their solids instead (csg/spatialunion.h), their solids built side by
+// side. The group's own transformation is
 // applied last and the result cached.
 #include "csg/csggroup.h"
 
@@ -172,7 +173,7 @@ bool CsgGroup::mayBeUnbounded() const
 // their solids at once. A nested union that is moved (or made in a frame of
 // its own, see csgscene.h) stays whole: its solids lie together, and its
 // frame keeps their merges sound.
-void CsgGroup::buildUnitedParts(const BuildRun& run, std::vector<UnionPart>& parts)
+void CsgGroup::collectUnitedChildren(const BuildRun& run, std::vector<UnitedChild>& children)
 {
     requireDepthBelowLimit(run);
     // A solid of a union of several may be merged into the others.
@@ -181,12 +182,31 @@ void CsgGroup::buildUnitedParts(const BuildRun& run, std::vector<UnionPart>& par
         auto* nested = dynamic_cast<CsgGroup*>(child.get());
         if (nested != nullptr && (nested->type == CSG_UNION || nested->type == CSG_MERGE) &&
             nested->transforms.empty()) {
-            nested->buildUnitedParts(inner, parts);
-        } else if (SpaceNodePtr t = child->build(inner)) {
-            parts.push_back(UnionPart{std::move(t), child->mayBeUnbounded()});
+            nested->collectUnitedChildren(inner, children);
+            children.push_back(UnitedChild{nullptr, inner});
+        } else {
+            children.push_back(UnitedChild{child.get(), inner});
         }
-        run.step("building");
     }
+}
+
+// A scene's loops make unions of thousands of solids: they are built on all
+// cores. Each build is the same on any thread, and the trees keep their order.
+std::vector<UnionPart> CsgGroup::buildUnitedParts(const BuildRun& run)
+{
+    std::vector<UnitedChild> children;
+    collectUnitedChildren(run, children);
+    std::vector<SpaceNodePtr> built(children.size());
+    forEachInParallel(children.size(), run, [&](std::size_t i, const BuildRun& task) {
+        if (children[i].object != nullptr)
+            built[i] = children[i].object->build(children[i].run.withTimes(task.times()));
+        task.step("building");
+    });
+    std::vector<UnionPart> parts;
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (built[i])
+            parts.push_back(UnionPart{std::move(built[i]), children[i].object->mayBeUnbounded()});
+    return parts;
 }
 
 [[gnu::noinline]] SpaceNodePtr CsgGroup::buildSpatially(const BuildRun& run)
@@ -200,7 +220,7 @@ void CsgGroup::buildUnitedParts(const BuildRun& run, std::vector<UnionPart>& par
             run.step("building");
         }
     } else {
-        buildUnitedParts(run, parts);
+        parts = buildUnitedParts(run);
     }
     if (parts.empty())
         return SpaceNodePtr();

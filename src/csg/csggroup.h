@@ -59,9 +59,17 @@ private:
     // A union or difference whose unions divide space among their solids
     // (csg/spatialunion.h).
     SpaceNodePtr buildSpatially(const BuildRun& run);
-    // The trees of the children, a nested union without a transformation of
-    // its own giving its children's trees instead.
-    void buildUnitedParts(const BuildRun& run, std::vector<UnionPart>& parts);
+    // A child to build with the run it is built in, or (object null) a
+    // nested union whose children were taken in its place.
+    struct UnitedChild {
+        CsgObject* object;
+        BuildRun run;
+    };
+    // The children, a nested union without a transformation of its own
+    // giving its children instead.
+    void collectUnitedChildren(const BuildRun& run, std::vector<UnitedChild>& children);
+    // Their trees, built side by side, in the children's order.
+    std::vector<UnionPart> buildUnitedParts(const BuildRun& run);
 
     TreeCache cache_;
 };

@@ -24,6 +24,7 @@ inline double uncoveredFraction(const std::vector<Polygon>& mesh, double toleran
 {
     struct Edge {
         Point a, b;
+        double lo[3], hi[3]; // the box of the edge
     };
     std::vector<Edge> edges;
     double size = 0;
@@ -31,12 +32,25 @@ inline double uncoveredFraction(const std::vector<Polygon>& mesh, double toleran
         for (size_t i = 0; i < poly.size(); ++i) {
             const Point& a = poly[i];
             const Point& b = poly[(i + 1) % poly.size()];
-            if (a != b)
-                edges.push_back({a, b});
+            if (a != b) {
+                Edge e{a, b, {}, {}};
+                for (int k = 0; k < 3; ++k) {
+                    e.lo[k] = std::min(a[k], b[k]);
+                    e.hi[k] = std::max(a[k], b[k]);
+                }
+                edges.push_back(e);
+            }
             for (double c : a)
                 size = std::max(size, std::fabs(c));
         }
     const double tol = tolerance * std::max(size, 1e-30);
+    // An edge that covers part of another lies within tol of it, so the two
+    // boxes, grown by tol, overlap: only edges in that slab along x are tried.
+    std::sort(edges.begin(), edges.end(), [](const Edge& p, const Edge& q) { return p.lo[0] < q.lo[0]; });
+    const double reach = 2 * tol;
+    double longest = 0; // along x
+    for (const Edge& e : edges)
+        longest = std::max(longest, e.hi[0] - e.lo[0]);
     double total = 0, uncovered = 0;
     for (const Edge& e : edges) {
         const double dx = e.b[0] - e.a[0], dy = e.b[1] - e.a[1], dz = e.b[2] - e.a[2];
@@ -49,10 +63,22 @@ inline double uncoveredFraction(const std::vector<Polygon>& mesh, double toleran
             const double ox = p[0] - e.a[0] - t * u[0], oy = p[1] - e.a[1] - t * u[1], oz = p[2] - e.a[2] - t * u[2];
             return std::sqrt(ox * ox + oy * oy + oz * oz);
         };
+        const auto near = [&](const Edge& f) {
+            for (int k = 0; k < 3; ++k)
+                if (f.lo[k] > e.hi[k] + reach || f.hi[k] < e.lo[k] - reach)
+                    return false;
+            return true;
+        };
         std::vector<std::pair<double, double>> cover;
-        for (const Edge& f : edges) {
-            const double tb = along(f.a), ta = along(f.b); // walked the other way: f.b comes first
-            if (!(ta < tb) || offLine(f.a, tb) > tol || offLine(f.b, ta) > tol)
+        const auto first = std::lower_bound(edges.begin(), edges.end(), e.lo[0] - reach - longest,
+                                            [](const Edge& f, double x) { return f.lo[0] < x; });
+        for (auto f = first; f != edges.end(); ++f) {
+            if (f->lo[0] > e.hi[0] + reach)
+                break;
+            if (!near(*f))
+                continue;
+            const double tb = along(f->a), ta = along(f->b); // walked the other way: f.b comes first
+            if (!(ta < tb) || offLine(f->a, tb) > tol || offLine(f->b, ta) > tol)
                 continue;
             const double lo = std::max(ta, 0.0), hi = std::min(tb, len);
             if (hi > lo)

@@ -192,10 +192,8 @@ void CsgGroup::collectUnitedChildren(const BuildRun& run, std::vector<UnitedChil
 
 // A scene's loops make unions of thousands of solids: they are built on all
 // cores. Each build is the same on any thread, and the trees keep their order.
-std::vector<UnionPart> CsgGroup::buildUnitedParts(const BuildRun& run)
+std::vector<UnionPart> CsgGroup::buildParts(const BuildRun& run, const std::vector<UnitedChild>& children)
 {
-    std::vector<UnitedChild> children;
-    collectUnitedChildren(run, children);
     std::vector<SpaceNodePtr> built(children.size());
     forEachInParallel(children.size(), run, [&](std::size_t i, const BuildRun& task) {
         if (children[i].object != nullptr)
@@ -211,17 +209,15 @@ std::vector<UnionPart> CsgGroup::buildUnitedParts(const BuildRun& run)
 
 [[gnu::noinline]] SpaceNodePtr CsgGroup::buildSpatially(const BuildRun& run)
 {
-    std::vector<UnionPart> parts;
+    std::vector<UnitedChild> children;
     if (type == CSG_DIFFERENCE) {
         requireDepthBelowLimit(run);
-        for (const auto& child : objects) {
-            if (SpaceNodePtr t = child->build(run.nested().withResultMayBeCut(true)))
-                parts.push_back(UnionPart{std::move(t), child->mayBeUnbounded()});
-            run.step("building");
-        }
+        for (const auto& child : objects)
+            children.push_back(UnitedChild{child.get(), run.nested().withResultMayBeCut(true)});
     } else {
-        parts = buildUnitedParts(run);
+        collectUnitedChildren(run, children);
     }
+    std::vector<UnionPart> parts = buildParts(run, children);
     if (parts.empty())
         return SpaceNodePtr();
 

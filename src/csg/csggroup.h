@@ -69,7 +69,7 @@ private:
     // giving its children instead.
     void collectUnitedChildren(const BuildRun& run, std::vector<UnitedChild>& children);
     // Their trees, built side by side, in the children's order.
-    std::vector<UnionPart> buildUnitedParts(const BuildRun& run);
+    static std::vector<UnionPart> buildParts(const BuildRun& run, const std::vector<UnitedChild>& children);
 
     TreeCache cache_;
 };

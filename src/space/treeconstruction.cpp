@@ -7,6 +7,7 @@
 // copies the rest. A convex mesh split strategy gets the same tree from the
 // chain build (space/convexchain) where the list proves to be a long chain; a
 // strategy that answers by the list alone has large sides built at once.
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <typeinfo>
@@ -74,11 +75,44 @@ int chainProbe(const ISplitStrategy& strategy)
     return typeid(strategy) == typeid(ConvexMeshSplit) ? CHAIN_PROBE_LEVELS : NO_CHAIN;
 }
 
+// A construction may go as deep as its list has faces, but seldom does: it
+// runs on stacks of this many levels and goes on on a fresh one where one is
+// used up. A stack sized for the whole list would reserve gigabytes for the
+// rebuild of a large union, and under a limit on address space fail.
+constexpr long SEGMENT_LEVELS = 16384;
+
+SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListImpl* borrowed,
+                            ISplitStrategy& strategy, int depth, int chain, long room);
+
+// The construction of a side one level down, where `room` levels are left
+// on this stack.
+SpaceNodePtr constructBelow(std::unique_ptr<FaceListImpl> faces, ISplitStrategy& strategy, int depth,
+                            int chain, long room)
+{
+    if (room > 1)
+        return constructOwned(std::move(faces), nullptr, strategy, depth, chain, room - 1);
+    return SpaceStack::callOnOwnStack(SEGMENT_LEVELS, [&] {
+        return constructOwned(std::move(faces), nullptr, strategy, depth, chain, SEGMENT_LEVELS);
+    });
+}
+
+// A construction of that many levels at most, begun on this stack when they
+// are few, else on a stack of its own.
+template <class Build>
+SpaceNodePtr constructOnStack(long levels, Build&& build)
+{
+    if (levels <= SpaceStack::INLINE_LEVELS)
+        return build(levels);
+    const long room = std::min(levels, SEGMENT_LEVELS);
+    return SpaceStack::callOnOwnStack(room, [&] { return build(room); });
+}
+
 // The recursion takes ownership of its list and frees it as soon as it is
 // split, so a chain of n levels does not hold n shrinking copies at once.
-// `chain` counts down the levels to the chain build (NO_CHAIN: never).
+// `chain` counts down the levels to the chain build (NO_CHAIN: never);
+// `room` is how many levels this one's stack still holds.
 SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListImpl* borrowed,
-                            ISplitStrategy& strategy, int depth, int chain)
+                            ISplitStrategy& strategy, int depth, int chain, long room)
 {
     const FaceListImpl& list = faces ? *faces : *borrowed;
     // Faces shrunk to segments bound nothing: a cell holding only such faces
@@ -105,17 +139,12 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
     SpaceNodePtr negative;
     SpaceNodePtr positive;
     if (buildSidesAtOnce(*behind, *front, strategy)) {
-        // A thread of the pool that waits here takes on only work from
-        // within this node, so its stack holds at most one path down from
-        // here; a side too large for the pool's stacks gets one of its own.
-        const long poolLevels = SpaceStack::poolLevels();
+        // A side runs on this thread, whose stack has the room left here, or
+        // on a pool thread from the bottom of its stack (a thread of the pool
+        // that waits here takes on only work from within this node).
+        const long sideRoom = std::min(room, SpaceStack::poolLevels());
         const auto side = [&](std::unique_ptr<FaceListImpl>& list) {
-            const long levels = constructionLevels(*list);
-            if (levels <= poolLevels)
-                return constructOwned(std::move(list), nullptr, strategy, depth + 1, NO_CHAIN);
-            return SpaceStack::callOnOwnStack(levels, [&] {
-                return constructOwned(std::move(list), nullptr, strategy, depth + 1, NO_CHAIN);
-            });
+            return constructBelow(std::move(list), strategy, depth + 1, NO_CHAIN, sideRoom);
         };
         tbb::this_task_arena::isolate([&] {
             tbb::parallel_invoke([&] { negative = side(behind); }, [&] { positive = side(front); });
@@ -125,9 +154,9 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
         if (chainBehind == 0 && behind->size() >= CHAIN_BUILD_FACES && SpaceTree::chainIndexable(*behind))
             negative = SpaceTree::constructConvexTaking(std::move(behind), static_cast<ConvexMeshSplit&>(strategy));
         else
-            negative = constructOwned(std::move(behind), nullptr, strategy, depth + 1, chainBehind);
-        positive = constructOwned(std::move(front), nullptr, strategy, depth + 1,
-                                  chain == NO_CHAIN ? NO_CHAIN : CHAIN_PROBE_LEVELS);
+            negative = constructBelow(std::move(behind), strategy, depth + 1, chainBehind, room);
+        positive = constructBelow(std::move(front), strategy, depth + 1,
+                                  chain == NO_CHAIN ? NO_CHAIN : CHAIN_PROBE_LEVELS, room);
     }
 
     Partition partition(Plane(), std::move(parallel), std::move(opposite));
@@ -149,21 +178,23 @@ namespace SpaceTree {
 
 SpaceNodePtr constructByScan(const FaceListImpl& faces, ISplitStrategy& strategy, int depth)
 {
-    return SpaceStack::call(constructionLevels(faces),
-                            [&] { return constructOwned(nullptr, &faces, strategy, depth, NO_CHAIN); });
+    return constructOnStack(constructionLevels(faces), [&](long room) {
+        return constructOwned(nullptr, &faces, strategy, depth, NO_CHAIN, room);
+    });
 }
 
 SpaceNodePtr construct(const FaceListImpl& faces, ISplitStrategy& strategy, int depth)
 {
-    return SpaceStack::call(constructionLevels(faces),
-                            [&] { return constructOwned(nullptr, &faces, strategy, depth, chainProbe(strategy)); });
+    return constructOnStack(constructionLevels(faces), [&](long room) {
+        return constructOwned(nullptr, &faces, strategy, depth, chainProbe(strategy), room);
+    });
 }
 
 SpaceNodePtr constructTaking(std::unique_ptr<FaceListImpl> faces, ISplitStrategy& strategy, int depth)
 {
     const long levels = constructionLevels(*faces);
-    return SpaceStack::call(levels, [&] {
-        return constructOwned(std::move(faces), nullptr, strategy, depth, chainProbe(strategy));
+    return constructOnStack(levels, [&](long room) {
+        return constructOwned(std::move(faces), nullptr, strategy, depth, chainProbe(strategy), room);
     });
 }
 

@@ -262,6 +262,35 @@ TEST(Facetforge, ALimitOnAddressSpaceShrinksThePoolInsteadOfEndingTheRun)
 #endif
 }
 
+// The rebuild of a long union goes deep; its stacks are reserved as deep as
+// it goes, not as deep as its list is long. Reserved by the list, the sides
+// built at once took over a gigabyte of address space for a run of 200 MiB,
+// and under ulimit -v the run failed for want of memory it never used.
+TEST(Facetforge, ADeepRebuildUnderALimitOnAddressSpaceReservesOnlyTheStackItUses)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#else
+    TempDir dir;
+    dir.write("beads.pov", "difference {\n"
+                           "  box { <-1,-1,-0.05>, <13,1,1> }\n"
+                           "  union { #for (I, 0, 119) sphere { <0.1*I,0,0>, 0.5 } #end }\n"
+                           "}\n");
+    const std::vector<std::string> args = {"--povray", "beads.pov", "--threads", "4", "-o"};
+    auto with = [&](const char* out) {
+        std::vector<std::string> a = args;
+        a.push_back(out);
+        return a;
+    };
+    const RunResult free = runProgram(dir.path().string(), "facetforge", with("free.obj"));
+    ASSERT_EQ(free.exitCode, 0) << free.err;
+    const RunResult limited =
+        runProgram(dir.path().string(), "facetforge", with("limited.obj"), nullptr, std::size_t(800) << 20);
+    ASSERT_EQ(limited.exitCode, 0) << limited.err;
+    EXPECT_EQ(readAll(dir.file("limited.obj")), readAll(dir.file("free.obj")));
+#endif
+}
+
 // Running out of memory is said in words, in either front end, and leaves
 // no file behind.
 TEST(Facetforge, RunningOutOfMemorySaysSo)

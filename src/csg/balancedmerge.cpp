@@ -12,6 +12,7 @@
 #include <tbb/task_arena.h>
 
 #include "csg/csgutil.h"
+#include "util/parallelwork.h"
 #include "util/stopwatch.h"
 
 namespace {
@@ -57,6 +58,7 @@ void forEachInParallel(std::size_t count, const BuildRun& run, const std::functi
     for (const std::exception_ptr& e : errors)
         if (e)
             std::rethrow_exception(e);
+    throwIfCancelled();
     for (const CsgTime& t : times)
         addTimes(run.times(), t);
 }

@@ -194,6 +194,7 @@ FaceBoxTree::FaceBoxTree(const std::vector<Face>& faces)
                     bound(at);
             });
         });
+        throwIfCancelled();
     } else {
         part(0);
         countVertices();

@@ -132,6 +132,7 @@ int splitFacesInBlocks(Source& source, const Plane& plane, FaceListImpl& negativ
                                                      block.lists[3], keep);
                           }
                       });
+    throwIfCancelled();
     FaceListImpl* outputs[4] = {&negative, &positive, &parallel, &opposite};
     int cut = 0;
     for (int k = 0; k < 4; ++k) {

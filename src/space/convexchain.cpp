@@ -144,6 +144,7 @@ public:
                 sort(o.sorted, spare);
             }
         });
+        throwIfCancelled();
     }
 
     // The keys of the faces present, in list order.
@@ -383,6 +384,7 @@ public:
                 }
             });
         });
+        throwIfCancelled();
     }
 
     const std::vector<std::uint32_t>& of(std::uint32_t group) const { return ahead_[group]; }

@@ -149,6 +149,7 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
         tbb::this_task_arena::isolate([&] {
             tbb::parallel_invoke([&] { negative = side(behind); }, [&] { positive = side(front); });
         });
+        throwIfCancelled();
     } else {
         const int chainBehind = chainCountBehind(chain, listed, behind->size());
         if (chainBehind == 0 && behind->size() >= CHAIN_BUILD_FACES && SpaceTree::chainIndexable(*behind))
@@ -315,6 +316,7 @@ void transformCopying(SpaceNodePtr& t, const MatrixPair& m)
                 carry(k);
         });
     });
+    throwIfCancelled();
 
     // Sides come after their node in the list: linked from the last up.
     std::vector<SpaceNodePtr> made(nodes.size());

@@ -28,6 +28,7 @@
 #include "space/spacetree.h"
 #include "space/treepartition.h"
 #include "util/debugswitches.h"
+#include "util/parallelwork.h"
 
 namespace SpaceTree {
 
@@ -204,6 +205,7 @@ bool mergedSidesAtOnce(const SpacePartition& pa, const SpaceSplit& sp, MergeRun&
         tbb::parallel_invoke([&] { srn = mergeNodes(pa.negative, sp.negative, run); },
                              [&] { srp = mergeNodes(pa.positive, sp.positive, run); });
     });
+    throwIfCancelled();
     return true;
 }
 
@@ -284,6 +286,7 @@ SpaceNodePtr mergeNodes(const SpaceNodePtr& a, const SpaceNodePtr& b, MergeRun& 
             }
             clipping.wait();
         });
+        throwIfCancelled();
     } else {
         mergeSides();
     }

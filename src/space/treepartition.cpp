@@ -20,6 +20,7 @@
 #include "space/spacepartition.h"
 #include "space/treepartition.h"
 #include "util/assertion.h"
+#include "util/parallelwork.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ SpaceSplit SpacePartition::splitTreeBy(const Partition& s, bool spread) const
                 tbb::parallel_invoke([&] { h = negative->splitTreeBy(sNegative, true); },
                                      [&] { l = positive->splitTreeBy(sPositive, true); });
             });
+            throwIfCancelled();
         } else {
             h = negative->splitTreeBy(sNegative, spread);
             l = positive->splitTreeBy(sPositive, spread);

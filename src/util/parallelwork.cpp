@@ -6,6 +6,7 @@
 
 #include <tbb/global_control.h>
 #include <tbb/info.h>
+#include <tbb/task_group.h>
 
 namespace {
 
@@ -79,3 +80,9 @@ ThreadLimit::ThreadLimit(int threads)
 }
 
 ThreadLimit::~ThreadLimit() = default;
+
+void throwIfCancelled()
+{
+    if (tbb::is_current_task_group_canceling())
+        throw ParallelWorkCancelled();
+}

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
@@ -14,6 +15,17 @@
 // counts of live objects come out as they always have.
 bool parallelWorkAllowed();
 
+// An exception in one task of a parallel algorithm cancels the others, also
+// the algorithms nested in them, which then return with part of their work
+// never done. Code that goes on from a nested algorithm calls
+// throwIfCancelled() first: in a cancelled task it throws, so that the
+// half-made results are never used, and the outer algorithm gives the first
+// exception (this one goes no further).
+struct ParallelWorkCancelled : std::runtime_error {
+    ParallelWorkCancelled() : std::runtime_error("parallel work was cancelled") {}
+};
+void throwIfCancelled();
+
 // Calls work(begin, end) over stretches that together cover [0, count): on
 // all cores when the count reaches atLeast and parallel work is allowed
 // (isolated, so that a thread waiting here takes on only these stretches),
@@ -21,13 +33,15 @@ bool parallelWorkAllowed();
 template <class Work>
 void forStretches(std::size_t count, std::size_t atLeast, Work&& work)
 {
-    if (count >= atLeast && parallelWorkAllowed())
+    if (count >= atLeast && parallelWorkAllowed()) {
         tbb::this_task_arena::isolate([&] {
             tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count),
                               [&](const tbb::blocked_range<std::size_t>& r) { work(r.begin(), r.end()); });
         });
-    else
+        throwIfCancelled();
+    } else {
         work(0, count);
+    }
 }
 
 // The stack each thread of the pool gets (reserved address space; only what

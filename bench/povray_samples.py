@@ -6,6 +6,7 @@ Usage:
                                     [--jobs N] [--timeout S] [--memory GB]
                                     [--povray-timeout S] [--no-povray]
                                     [--only TEXT] [--list] [--clean]
+                                    [--threads N]
 
     BINARY      the facetforge executable, e.g. build/release/facetforge.
     OUTDIR      scratch folder: the sample tree is copied into OUTDIR/scenes
@@ -22,8 +23,10 @@ Usage:
     --only      run only the scenes whose path contains TEXT.
     --list      also print one line per scene with its class.
     --clean     convert with --clean as well.
+    --threads   threads of each conversion (default 1); with --jobs 1 and
+                more threads, heavy scenes show what all cores give.
 
-Each scene is converted as `BINARY --povray SCENE -o OUT.obj --threads 1`
+Each scene is converted as `BINARY --povray SCENE -o OUT.obj --threads N`
 from the scene's own folder, and classed as
     full      exit 0 and no warning: every solid converted;
     warnings  exit 0 with warnings, counted by kind (the text after
@@ -149,7 +152,7 @@ def warning_kind(text):
 def facetforge_row(binary, scenes_dir, obj_dir, scene, args):
     cwd = os.path.join(scenes_dir, os.path.dirname(scene))
     out = os.path.join(obj_dir, scene.replace(os.sep, "__")[:-4] + ".obj")
-    cmd = [binary, "--povray", os.path.basename(scene), "-o", out, "--threads", "1",
+    cmd = [binary, "--povray", os.path.basename(scene), "-o", out, "--threads", str(args.threads),
            "--no-progress", "--quiet"] + (["--clean"] if args.clean else [])
     code, text, seconds = run(cmd, cwd, args.timeout, args.memory)
     lines = [l for l in text.splitlines() if l.strip()]
@@ -207,6 +210,7 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--clean", action="store_true")
+    parser.add_argument("--threads", type=int, default=1)
     args = parser.parse_args()
 
     binary = os.path.abspath(args.binary)

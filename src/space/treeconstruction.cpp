@@ -15,7 +15,6 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
 #include <tbb/task_arena.h>
 
 #include "face/convexmeshsplit.h"
@@ -146,10 +145,7 @@ SpaceNodePtr constructOwned(std::unique_ptr<FaceListImpl> faces, const FaceListI
         const auto side = [&](std::unique_ptr<FaceListImpl>& list) {
             return constructBelow(std::move(list), strategy, depth + 1, NO_CHAIN, sideRoom);
         };
-        tbb::this_task_arena::isolate([&] {
-            tbb::parallel_invoke([&] { negative = side(behind); }, [&] { positive = side(front); });
-        });
-        throwIfCancelled();
+        runBothAtOnce([&] { negative = side(behind); }, [&] { positive = side(front); });
     } else {
         const int chainBehind = chainCountBehind(chain, listed, behind->size());
         if (chainBehind == 0 && behind->size() >= CHAIN_BUILD_FACES && SpaceTree::chainIndexable(*behind))

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <tbb/parallel_invoke.h>
 #include <tbb/task_group.h>
 #include <tbb/task_arena.h>
 
@@ -201,11 +200,8 @@ bool mergedSidesAtOnce(const SpacePartition& pa, const SpaceSplit& sp, MergeRun&
     if (!run.parallel() || !worthSharing(pa.negative, sp.negative, poolLevels) ||
         !worthSharing(pa.positive, sp.positive, poolLevels))
         return false;
-    tbb::this_task_arena::isolate([&] {
-        tbb::parallel_invoke([&] { srn = mergeNodes(pa.negative, sp.negative, run); },
-                             [&] { srp = mergeNodes(pa.positive, sp.positive, run); });
-    });
-    throwIfCancelled();
+    runBothAtOnce([&] { srn = mergeNodes(pa.negative, sp.negative, run); },
+                  [&] { srp = mergeNodes(pa.positive, sp.positive, run); });
     return true;
 }
 

@@ -10,9 +10,6 @@
 // may be cut at once.
 #include <vector>
 
-#include <tbb/parallel_invoke.h>
-#include <tbb/task_arena.h>
-
 #include "face/predicate.h"
 #include "space/deepstack.h"
 #include "space/mergerules.h"
@@ -244,11 +241,8 @@ SpaceSplit SpacePartition::splitTreeBy(const Partition& s, bool spread) const
         SpaceSplit h;
         SpaceSplit l;
         if (spread && worthCuttingAtOnce(negative, positive)) {
-            tbb::this_task_arena::isolate([&] {
-                tbb::parallel_invoke([&] { h = negative->splitTreeBy(sNegative, true); },
-                                     [&] { l = positive->splitTreeBy(sPositive, true); });
-            });
-            throwIfCancelled();
+            runBothAtOnce([&] { h = negative->splitTreeBy(sNegative, true); },
+                          [&] { l = positive->splitTreeBy(sPositive, true); });
         } else {
             h = negative->splitTreeBy(sNegative, spread);
             l = positive->splitTreeBy(sPositive, spread);

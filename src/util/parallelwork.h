@@ -7,6 +7,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 #include <tbb/task_arena.h>
 
 // Whether work may be spread over threads now: false while the run is held
@@ -25,6 +26,16 @@ struct ParallelWorkCancelled : std::runtime_error {
     ParallelWorkCancelled() : std::runtime_error("parallel work was cancelled") {}
 };
 void throwIfCancelled();
+
+// Runs first and second at once, isolated (a thread waiting here takes on
+// only work from within them), and throws as throwIfCancelled() does where
+// an error elsewhere cut them short.
+template <class First, class Second>
+void runBothAtOnce(First&& first, Second&& second)
+{
+    tbb::this_task_arena::isolate([&] { tbb::parallel_invoke(first, second); });
+    throwIfCancelled();
+}
 
 // Calls work(begin, end) over stretches that together cover [0, count): on
 // all cores when the count reaches atLeast and parallel work is allowed

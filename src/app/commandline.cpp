@@ -13,6 +13,7 @@
 #include "io/meshio.h"
 #include "util/debugswitches.h"
 #include "util/errortext.h"
+#include "util/memoryguard.h"
 #include "util/objectcounts.h"
 #include "util/parallelwork.h"
 #include "util/progressline.h"
@@ -75,6 +76,10 @@ int runConversion(int argc, const char* const* argv, MeshIoOptions& options, std
 {
     if (!checkUsage(argc, argv, err))
         return -1;
+    // Outlives the messages, which name its limit when it stopped the run.
+    const bool byDefault = options.memoryLimit < 0;
+    const MemoryGuard memoryGuard(
+        byDefault ? defaultMemoryLimit() : static_cast<std::uint64_t>(options.memoryLimit), byDefault);
 
     const bool debugReport = argc > 3 && argv[3] && strcasecmp(argv[3], "-debug") == 0;
     debug::setDebugSwitches();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -61,6 +62,12 @@ struct Parser {
             ->check(wholeNumber)
             ->check(CLI::Range(1, 1024).description(""))
             ->type_name("N");
+        app.add_option("--memory-limit", o.memoryLimit,
+                       "stop with \"out of memory\" past SIZE of memory (512M, 8G; 0: none; "
+                       "default: 9/10 of what is free)")
+            ->transform(CLI::AsSizeValue(false).description(""))
+            ->check(CLI::Range(0LL, std::numeric_limits<long long>::max()).description(""))
+            ->type_name("SIZE");
         app.add_flag("--povray", povray, "read the scene with the full scene-language front end");
         app.add_option("--include-path", o.includePaths, "search DIR for #include files (repeatable)")
             ->type_name("DIR");

@@ -15,6 +15,7 @@
 
 #include "util/assertion.h"
 #include "util/formatstring.h"
+#include "util/memoryguard.h"
 #include "util/objectcounts.h"
 #include "util/textutil.h"
 
@@ -36,6 +37,7 @@ constexpr float UNKNOWN_WEIGHT = std::numeric_limits<float>::quiet_NaN();
 
 FaceImpl::FaceImpl(int faceid) : faceid_(faceid), weight_(UNKNOWN_WEIGHT)
 {
+    MemoryGuard::check();
     ObjectCounts::created(faceCounter());
 }
 
@@ -44,12 +46,14 @@ FaceImpl::FaceImpl(int faceid, std::vector<Vertex> vertices)
 {
     if (vertices_.size() >= 3)
         plane_.set(vertices_[0].position(), vertices_[1].position(), vertices_[2].position());
+    MemoryGuard::check();
     ObjectCounts::created(faceCounter());
 }
 
 FaceImpl::FaceImpl(int faceid, std::vector<Vertex> vertices, const Plane& plane)
     : plane_(plane), faceid_(faceid), weight_(UNKNOWN_WEIGHT), vertices_(std::move(vertices))
 {
+    MemoryGuard::check();
     ObjectCounts::created(faceCounter());
 }
 
@@ -57,6 +61,7 @@ FaceImpl::FaceImpl(const FaceImpl& other)
     : plane_(other.plane_), faceid_(other.faceid_), weight_(other.weight_.load(std::memory_order_relaxed)),
       ball_(other.ball_), vertices_(other.vertices_)
 {
+    MemoryGuard::check();
     ObjectCounts::created(faceCounter());
 }
 

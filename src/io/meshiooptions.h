@@ -30,4 +30,5 @@ struct MeshIoOptions {
     Progress* progressSink = nullptr;  // where the conversion reports; none: silent
     std::string previewPath;  // --preview FILE.png
     int threads = 0;          // 0: all cores
+    long long memoryLimit = -1; // --memory-limit in bytes; 0: none, -1: from the free memory
 };

@@ -11,6 +11,7 @@
 #include "povray/povrayerror.h"
 #include "povray/povrayparser.h"
 #include "util/formatstring.h"
+#include "util/memoryguard.h"
 
 namespace {
 
@@ -332,6 +333,7 @@ void PovrayParser::countIteration(Control& c, const PovrayToken& at)
 {
     // Each loop and all of them together: nested loops could otherwise
     // multiply their bounds.
+    MemoryGuard::check();
     ++c.iterations;
     if (++loopRounds_ > options_.maxLoopIterations)
         fail(at, formatString(c.iterations == loopRounds_

@@ -9,6 +9,7 @@
 
 #include "space/spaceleaf.h"
 #include "util/assertion.h"
+#include "util/memoryguard.h"
 #include "util/objectcounts.h"
 #include "util/parallelwork.h"
 
@@ -56,6 +57,7 @@ SpacePartition::SpacePartition(const Partition& partition_, const SpaceNodePtr& 
                                const SpaceNodePtr& positive_)
     : partition(partition_), negative(negative_), positive(positive_)
 {
+    MemoryGuard::check();
     ObjectCounts::created(partitionCounter());
     updateHeight();
     updateCounts();
@@ -64,6 +66,7 @@ SpacePartition::SpacePartition(const Partition& partition_, const SpaceNodePtr& 
 SpacePartition::SpacePartition(Partition partition_, SpaceNodePtr&& negative_, SpaceNodePtr&& positive_)
     : partition(std::move(partition_)), negative(std::move(negative_)), positive(std::move(positive_))
 {
+    MemoryGuard::check();
     ObjectCounts::created(partitionCounter());
     updateHeight();
     updateCounts();
@@ -81,6 +84,7 @@ SpacePartition::SpacePartition(const SpacePartition& other)
 {
     if (const Bounds* box = other.cached())
         cachedBounds_.store(new Bounds(*box), std::memory_order_relaxed);
+    MemoryGuard::check();
     ObjectCounts::created(partitionCounter());
 }
 

@@ -321,6 +321,43 @@ TEST(Facetforge, RunningOutOfMemorySaysSo)
 #endif
 }
 
+// A run that outgrows --memory-limit stops with the message that names the
+// limit, in either front end, and leaves no file; one within it converts.
+TEST(Facetforge, AMemoryLimitEndsARunThatOutgrowsIt)
+{
+    TempDir dir;
+    dir.write("array.pov", "#declare A = array[10000000];\n#declare I = 0;\n"
+                           "#while (I < 10000000) #declare A[I] = <I,I,I>; #declare I = I + 1; #end\n"
+                           "sphere { 0, 1 }\n");
+    // Their merge needs gigabytes.
+    dir.write("spheres.pov", "union { sphere { <0,0,0>, 1 160 } sphere { <0.5,0,0>, 1 160 } }\n");
+    dir.write("cube.pov", "box { <0,0,0>, <1,1,1> }\n");
+    const char* stopped = "out of memory: the run passed its limit of 150 MiB (--memory-limit sets it)\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string message; // empty: the run succeeds
+    } cases[] = {
+        {{"--povray", "array.pov", "-o", "array.obj"}, std::string("error: array.pov: ") + stopped},
+        {{"spheres.pov", "-o", "spheres.obj"}, std::string("CSG read error:\n") + stopped},
+        {{"spheres.pov", "-o", "spheres1.obj", "--threads", "1"}, std::string("CSG read error:\n") + stopped},
+        {{"cube.pov", "-o", "cube.obj"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--memory-limit", "150M"});
+        const RunResult r = runProgram(dir.path().string(), "facetforge", args);
+        const std::string& output = c.args[c.args[0] == "--povray" ? 3 : 2];
+        if (c.message.empty()) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_TRUE(std::filesystem::exists(dir.file(output)));
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 255) << output;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file(output))) << output;
+    }
+}
+
 TEST(Facetforge, TheSameSceneGivesTheSameFile)
 {
     TempDir dir;

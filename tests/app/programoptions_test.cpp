@@ -63,6 +63,7 @@ TEST(ProgramOptions, EachOptionSetsItsField)
     EXPECT_EQ(plain.threads, 0);
     EXPECT_EQ(plain.segments, 16);
     EXPECT_EQ(plain.maxLoopIterations, 10000000);
+    EXPECT_EQ(plain.memoryLimit, -1);
     EXPECT_FALSE(plain.quiet || plain.clean || plain.asciiStl);
 
     const ProgramOptions p =
@@ -79,6 +80,15 @@ TEST(ProgramOptions, EachOptionSetsItsField)
     EXPECT_EQ(p.mesh.segments, 48);
     EXPECT_EQ(p.mesh.maxLoopIterations, 500);
     EXPECT_FALSE(p.help || p.version);
+
+    // Units count in 1024s, in either case.
+    const struct {
+        const char* text;
+        long long bytes;
+    } sizes[] = {{"0", 0},          {"4096", 4096},      {"512M", 512LL << 20},
+                 {"8g", 8LL << 30}, {"2GiB", 2LL << 30}, {"1T", 1LL << 40}};
+    for (const auto& size : sizes)
+        EXPECT_EQ(parse({"--memory-limit", size.text}).mesh.memoryLimit, size.bytes) << size.text;
 
     EXPECT_EQ(parse({"--progress"}).mesh.progress, 1);
     EXPECT_EQ(parse({"--no-progress"}).mesh.progress, 0);
@@ -107,6 +117,9 @@ TEST(ProgramOptions, BadOptionsAreRefusedWithTheirName)
         {{"--segments=5000", "scene.pov"}, "--segments: Value 5000 not in range"},
         {{"--max-iterations", "0", "scene.pov"}, "--max-iterations: Value 0 not in range"},
         {{"--max-iterations=1.5", "scene.pov"}, "--max-iterations: '1.5' is not a whole number"},
+        {{"--memory-limit", "-1", "scene.pov"}, "--memory-limit: Value -1 not in range"},
+        {{"--memory-limit=lots", "scene.pov"}, "--memory-limit"},
+        {{"--memory-limit", "8Q", "scene.pov"}, "--memory-limit: q unit not recognized"},
         {{"--format", "dxf", "scene.pov"}, "--format: dxf not in {obj,stl,ply,off,3mf}"},
         {{"--progress", "--no-progress", "scene.pov"}, "--progress and --no-progress exclude each other"},
     };
@@ -128,7 +141,7 @@ TEST(ProgramOptions, HelpShowsEveryOptionOnOneLine)
     EXPECT_EQ(help.rfind("usage: facetforge [options] <infile>", 0), 0u);
     for (const char* name : {"--help", "--version", "-o,--output FILE", "--format NAME", "--ascii", "--clean",
                              "--quiet", "--progress", "--no-progress", "--preview FILE.png", "--threads N",
-                             "--povray", "--include-path DIR", "--segments N"}) {
+                             "--povray", "--include-path DIR", "--segments N", "--memory-limit SIZE"}) {
         SCOPED_TRACE(name);
         const std::size_t at = help.find(std::string("\n  ") + name + " ");
         ASSERT_NE(at, std::string::npos);

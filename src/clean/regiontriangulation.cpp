@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <new>
 
 #include "clean/planeprojection.h"
 #include "math/mathutil.h"
@@ -98,6 +99,8 @@ bool triangulateRegion(const CoplanarRegion& region, const std::vector<Vec3>& po
                     cdt.insert_constraint(a, b);
             }
         }
+    } catch (const std::bad_alloc&) {
+        throw; // no memory is no reason to fall back: the run has to stop
     } catch (const std::exception&) {
         return false;
     }

@@ -183,6 +183,7 @@ private:
     std::unique_ptr<CsgObject> parseObjectStatement(const PovrayToken& keyword, bool& skipped);
     std::unique_ptr<CsgObject> parseLathe(const PovrayToken& keyword, bool sor);
     std::unique_ptr<CsgObject> parsePrism(const PovrayToken& keyword);
+    std::unique_ptr<CsgObject> parseText(const PovrayToken& keyword, bool& skipped);
     std::unique_ptr<CsgObject> parseMesh(const PovrayToken& keyword);
     std::unique_ptr<CsgObject> parseMesh2(const PovrayToken& keyword);
     std::unique_ptr<CsgObject> meshSolid(const PovrayToken& keyword, const std::vector<Vec3d>& vertices,

@@ -4,16 +4,18 @@
 // volume are left out with a note; shapes that cannot be meshed give one
 // warning each and are left out, and the rest of the scene goes on.
 #include <cmath>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <unordered_set>
 
-#include "csg/csgpolyhedron.h"
 #include "csg/csgcone.h"
 #include "csg/csgcylinder.h"
+#include "csg/csgpolyhedron.h"
 #include "csg/csgsphere.h"
 #include "povray/povrayerror.h"
 #include "povray/povrayparser.h"
+#include "shapes/glyphoutlines.h"
 #include "shapes/halfspace.h"
 #include "shapes/polygonsolid.h"
 #include "shapes/prismsurface.h"
@@ -26,13 +28,14 @@
 
 namespace {
 
-const char* const SOLIDS[] = {"sphere", "box", "cylinder", "cone", "plane", "torus", "lathe", "sor", "prism",
-                              "superellipsoid", "mesh", "mesh2", "object", "union", "merge", "intersection",
-                              "difference", "light_group"};
+const char* const SOLIDS[] = {"sphere",         "box",          "cylinder",   "cone",       "plane",
+                              "torus",          "lathe",        "sor",        "prism",      "text",
+                              "superellipsoid", "mesh",         "mesh2",      "object",     "union",
+                              "merge",          "intersection", "difference", "light_group"};
 const char* const FLAT[] = {"disc", "polygon", "triangle", "smooth_triangle", "bicubic_patch"};
-const char* const UNCONVERTED[] = {"isosurface", "blob", "height_field", "text", "julia_fractal", "parametric",
-                                   "poly", "cubic", "quartic", "quadric", "polynomial", "sphere_sweep", "ovus",
-                                   "lemon", "fractal"};
+const char* const UNCONVERTED[] = {"isosurface",   "blob",  "height_field", "julia_fractal", "parametric",
+                                   "poly",         "cubic", "quartic",      "quadric",       "polynomial",
+                                   "sphere_sweep", "ovus",  "lemon",        "fractal"};
 
 template <size_t N>
 bool among(const std::string& w, const char* const (&list)[N])
@@ -64,6 +67,50 @@ Point2 bezier(const Point2& p0, const Point2& p1, const Point2& p2, const Point2
         return s * s * s * a + 3 * s * s * t * b + 3 * s * t * t * c + t * t * t * d;
     };
     return {f(p0.a, p1.a, p2.a, p3.a), f(p0.b, p1.b, p2.b, p3.b)};
+}
+
+// The solid of closed loops: inside is where a point lies in an odd number
+// of them. The loops are taken in order of nesting depth, even depths added,
+// odd ones cut away; `surface` gives each loop's own solid. None when no
+// loop encloses any area.
+std::unique_ptr<CsgObject>
+loopsSolid(const std::vector<std::vector<Point2>>& loops,
+           const std::function<std::vector<PolygonSolid::Polygon>(const std::vector<Point2>&)>& surface)
+{
+    auto contains = [](const std::vector<Point2>& poly, const Point2& q) {
+        bool in = false;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+            if ((poly[i].b > q.b) != (poly[j].b > q.b) &&
+                q.a < (poly[j].a - poly[i].a) * (q.b - poly[i].b) / (poly[j].b - poly[i].b) + poly[i].a)
+                in = !in;
+        return in;
+    };
+    std::map<int, std::vector<size_t>> byDepth;
+    for (size_t i = 0; i < loops.size(); ++i) {
+        if (loops[i].size() < 3 || !(std::fabs(signedArea(loops[i])) > 1e-12))
+            continue;
+        int depth = 0;
+        for (size_t j = 0; j < loops.size(); ++j)
+            if (j != i && loops[j].size() >= 3 && contains(loops[j], loops[i].front()))
+                ++depth;
+        byDepth[depth].push_back(i);
+    }
+    std::unique_ptr<CsgObject> result;
+    for (const auto& [depth, members] : byDepth) {
+        auto level = std::make_unique<CsgGroup>(nullptr, CsgObject::CSG_UNION);
+        for (size_t i : members)
+            level->addObject(std::make_unique<PolygonSolid>(surface(loops[i]), false));
+        if (!result) {
+            result = std::move(level);
+            continue;
+        }
+        auto combined = std::make_unique<CsgGroup>(nullptr, depth % 2 == 1 ? CsgObject::CSG_DIFFERENCE
+                                                                           : CsgObject::CSG_UNION);
+        combined->addObject(std::move(result));
+        combined->addObject(std::move(level));
+        result = std::move(combined);
+    }
+    return result;
 }
 
 } // namespace
@@ -150,6 +197,8 @@ std::unique_ptr<CsgObject> PovrayParser::parseShapeBody(const PovrayToken& k, bo
         object = parseLathe(k, w == "sor");
     else if (w == "prism")
         object = parsePrism(k);
+    else if (w == "text")
+        object = parseText(k, skipped);
     else if (w == "mesh")
         object = parseMesh(k);
     else if (w == "mesh2")
@@ -469,46 +518,78 @@ std::unique_ptr<CsgObject> PovrayParser::parsePrism(const PovrayToken& k)
     }
     if (current.size() >= 3)
         loops.push_back(current);
-    // Inside is where a point lies in an odd number of loops: the loops are
-    // taken in order of nesting depth, even depths added, odd ones cut away.
-    auto contains = [](const std::vector<Point2>& poly, const Point2& q) {
-        bool in = false;
-        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
-            if ((poly[i].b > q.b) != (poly[j].b > q.b) &&
-                q.a < (poly[j].a - poly[i].a) * (q.b - poly[i].b) / (poly[j].b - poly[i].b) + poly[i].a)
-                in = !in;
-        return in;
-    };
-    std::map<int, std::vector<size_t>> byDepth;
-    for (size_t i = 0; i < loops.size(); ++i) {
-        if (loops[i].size() < 3 || !(std::fabs(signedArea(loops[i])) > 1e-12))
-            continue;
-        int depth = 0;
-        for (size_t j = 0; j < loops.size(); ++j)
-            if (j != i && loops[j].size() >= 3 && contains(loops[j], loops[i].front()))
-                ++depth;
-        byDepth[depth].push_back(i);
-    }
-    if (byDepth.empty()) {
+    std::unique_ptr<CsgObject> result =
+        loopsSolid(loops, [&](const std::vector<Point2>& loop) { return prismSurface(loop, h1, h2, conic); });
+    if (!result)
         warnSkip(k, "prism encloses no area; it is left out");
-        return nullptr;
-    }
-    std::unique_ptr<CsgObject> result;
-    for (const auto& [depth, members] : byDepth) {
-        auto level = std::make_unique<CsgGroup>(nullptr, CsgObject::CSG_UNION);
-        for (size_t i : members)
-            level->addObject(std::make_unique<PolygonSolid>(prismSurface(loops[i], h1, h2, conic), false));
-        if (!result) {
-            result = std::move(level);
-            continue;
-        }
-        auto combined = std::make_unique<CsgGroup>(
-            nullptr, depth % 2 == 1 ? CsgObject::CSG_DIFFERENCE : CsgObject::CSG_UNION);
-        combined->addObject(std::move(result));
-        combined->addObject(std::move(level));
-        result = std::move(combined);
-    }
     return result;
+}
+
+// text { ttf "font.ttf" "string" thickness, offset }: each glyph's outline
+// swept from z = 0 to the thickness. A font that cannot be found or read
+// leaves the text out with a warning, so that the rest of the scene goes on.
+std::unique_ptr<CsgObject> PovrayParser::parseText(const PovrayToken& k, bool& skipped)
+{
+    const PovrayToken& kind = peek();
+    if (!kind.isWord("ttf") && !kind.isWord("internal"))
+        fail(kind, "text needs ttf \"font file\" or internal N");
+    const bool internal = rawNext().text == "internal";
+    // A string stands alone here: in "Hi" -0.5 the minus signs the thickness.
+    const auto word = [&] {
+        const PovrayToken at = peek();
+        const PovrayValue v = parsePrimary();
+        if (v.kind != PovrayValue::String)
+            fail(at, formatString("string expected, found %s", povrayKindName(v)));
+        return v.text;
+    };
+    std::string font;
+    if (internal)
+        parseFloat();
+    else
+        font = word();
+    const std::string text = word();
+    const double thickness = parseFloat();
+    acceptSymbol(",");
+    const std::vector<double> offset = parseVector(3);
+    const auto leaveOut = [&](const std::string& why) {
+        warnSkip(k, why);
+        skipped = true;
+        return nullptr;
+    };
+    if (internal)
+        return leaveOut("text in an internal font is not converted");
+    const std::string path = searchFile(font, false);
+    if (path.empty())
+        return leaveOut(formatString("cannot find the font file '%s'; the text is left out", font.c_str()));
+    // POV-Ray finds nothing inside text of no or negative thickness.
+    if (!(thickness > 1e-12))
+        return leaveOut("text has no thickness; it is left out");
+    std::vector<GlyphOutline> glyphs;
+    try {
+        glyphs = textOutlines(path, text, {offset[0], offset[1]}, std::max(2, options_.segments / 4));
+    } catch (const FontError& e) {
+        return leaveOut(std::string(e.what()) + "; the text is left out");
+    }
+    // The loops are swept along y as a prism's are and turned onto z:
+    // (x, y, z) goes to (x, z, -y), a rotation, so the faces keep their winding.
+    const auto surface = [&](const std::vector<Point2>& loop) {
+        std::vector<PolygonSolid::Polygon> polygons = prismSurface(loop, -thickness, 0.0, false);
+        for (PolygonSolid::Polygon& polygon : polygons)
+            for (Vec3d& v : polygon)
+                v = Vec3d(v.x, v.z, -v.y);
+        return polygons;
+    };
+    auto all = std::make_unique<CsgGroup>(nullptr, CsgObject::CSG_UNION);
+    bool any = false;
+    for (const GlyphOutline& glyph : glyphs) {
+        if (std::unique_ptr<CsgObject> solid = loopsSolid(glyph.loops, surface)) {
+            all->addObject(std::move(solid));
+            any = true;
+        }
+    }
+    if (!any)
+        return leaveOut("text has no glyph with an outline; it is left out");
+    return all;
 }
 
 // A mesh's triangles as a solid, when they close up; otherwise a warning

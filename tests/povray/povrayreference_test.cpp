@@ -86,25 +86,34 @@ TEST(PovrayReference, PointMembershipMatchesPovRay)
         {"torus", "torus { 1, 0.4 rotate <60, 0, 20> }", -1.6, 1.6, 0.004},
         {"plane", "intersection { sphere { 0, 1.2 } plane { <1, 1, 0>, 0.3 } }", -1.5, 1.5, 0.004},
         {"difference",
-         "difference { box { -1, 1 } sphere { <1, 1, 1>, 1.2 } cylinder { -2 * z, 2 * z, 0.3 } }", -1.5, 1.5, 0.004},
+         "difference { box { -1, 1 } sphere { <1, 1, 1>, 1.2 } cylinder { -2 * z, 2 * z, 0.3 } }", -1.5, 1.5,
+         0.004},
         {"inverse", "intersection { box { -1, 1 } object { sphere { 0, 1.1 } inverse } }", -1.5, 1.5, 0.004},
         {"clipped", "sphere { 0, 1 clipped_by { box { <-2, -2, -2>, <2, 0.2, 2> } } }", -1.5, 1.5, 0.004},
-        {"lathe", "lathe { linear_spline 5, <0.2, -1>, <1, -0.5>, <0.6, 0.4>, <0.9, 1>, <0.2, -1> }", -1.2, 1.2,
-         0.015},
+        {"lathe", "lathe { linear_spline 5, <0.2, -1>, <1, -0.5>, <0.6, 0.4>, <0.9, 1>, <0.2, -1> }", -1.2,
+         1.2, 0.015},
         {"sor", "sor { 5, <0, -1.2>, <0.5, -1>, <1, 0>, <0.3, 1>, <0.2, 1.2> }", -1.3, 1.3, 0.015},
-        {"prism", "prism { linear_sweep linear_spline -0.5, 1, 8, <-1, -1>, <1, -1>, <1, 1>, <-1, 1>, <-1, -1>, "
-                  "<-0.5, -0.5>, <0.5, -0.5>, <0, 0.5> }",
+        {"prism",
+         "prism { linear_sweep linear_spline -0.5, 1, 8, <-1, -1>, <1, -1>, <1, 1>, <-1, 1>, <-1, -1>, "
+         "<-0.5, -0.5>, <0.5, -0.5>, <0, 0.5> }",
          -1.3, 1.3, 0.0},
         // Two bezier pieces: a half-disc-like lens.
-        {"bezier", "prism { bezier_spline 0, 1, 8, <-1, 0>, <-1, 1.3>, <1, 1.3>, <1, 0>,"
-                   " <1, 0>, <1, -0.6>, <-1, -0.6>, <-1, 0> }",
+        {"bezier",
+         "prism { bezier_spline 0, 1, 8, <-1, 0>, <-1, 1.3>, <1, 1.3>, <1, 0>,"
+         " <1, 0>, <1, -0.6>, <-1, -0.6>, <-1, 0> }",
          -1.2, 1.2, 0.004},
-        {"conic", "prism { conic_sweep linear_spline 0.2, 1, 4, <-1, -1>, <1, -1>, <1, 1>, <-1, 1> }", -1.2, 1.2,
-         0.0},
+        {"conic", "prism { conic_sweep linear_spline 0.2, 1, 4, <-1, -1>, <1, -1>, <1, 1>, <-1, 1> }", -1.2,
+         1.2, 0.0},
         {"superellipsoid", "superellipsoid { <0.3, 0.6> rotate y * 30 }", -1.3, 1.3, 0.006},
-        {"mesh", "mesh { triangle { <0, 0, 0>, <1, 0, 0>, <0, 1, 0> } triangle { <0, 0, 0>, <0, 0, 1>, <1, 0, 0> }"
-                 " triangle { <0, 0, 0>, <0, 1, 0>, <0, 0, 1> } triangle { <1, 0, 0>, <0, 0, 1>, <0, 1, 0> }"
-                 " inside_vector <1, 1, 1> }",
+        // Kerning (A V), holes (A, O), the first glyph's side bearing (H), spacing in x and y.
+        {"text", "text { ttf \"timrom.ttf\" \"HAVO\" 1, <0.02, 0.05, 0> scale <0.45, 1.6, 1.2> }", -0.1, 1.4,
+         0.01},
+        {"text-turned", "text { ttf \"cyrvetic.ttf\" \"g8\" 1, 0 scale <1, 1.8, 1> rotate <15, -25, 0> }",
+         -0.7, 1.6, 0.01},
+        {"mesh",
+         "mesh { triangle { <0, 0, 0>, <1, 0, 0>, <0, 1, 0> } triangle { <0, 0, 0>, <0, 0, 1>, <1, 0, 0> }"
+         " triangle { <0, 0, 0>, <0, 1, 0>, <0, 0, 1> } triangle { <1, 0, 0>, <0, 0, 1>, <0, 1, 0> }"
+         " inside_vector <1, 1, 1> }",
          -0.2, 1.2, 0.0},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <utility>
 
 #include "povraytestsupport.h"
 
@@ -197,34 +201,110 @@ TEST(PovrayShapes, UnconvertibleShapesWarnAndTheRestIsConverted)
 }
 
 // A shape left out still has a box for min_extent and max_extent, so that a
-// scene dividing by a text's width (as the include files' text macros do)
+// scene dividing by its width (as the include files' alignment macros do)
 // reads on; each place that asks warns.
 TEST(PovrayShapes, ExtentsOfAShapeLeftOutAreAUnitBox)
 {
-    EXPECT_EQ(povraytest::messagesOf("#declare T = text { ttf \"timrom.ttf\" \"Hi\" 1, 0 scale 3 }\n"
-                                     "#declare W = max_extent(T) - min_extent(T);\n"
-                                     "#debug concat(vstr(3, W, \",\", 0, 1), \" \", str(2 / W.x, 0, 1), \"\\n\")\n"
-                                     "#declare B = box { 0, 2 }\n"
-                                     "#debug vstr(3, max_extent(B), \",\", 0, 1)\n"),
-              "warning: test.pov:2:14: max_extent of an object that is not converted is taken from the box "
-              "<0,0,0>, <1,1,1>\n"
-              "warning: test.pov:2:30: min_extent of an object that is not converted is taken from the box "
-              "<0,0,0>, <1,1,1>\n"
-              "1.0,1.0,1.0 2.0\n2.0,2.0,2.0");
+    EXPECT_EQ(
+        povraytest::messagesOf("#declare T = blob { threshold 0.5 sphere { 0, 1, 1 } scale 3 }\n"
+                               "#declare W = max_extent(T) - min_extent(T);\n"
+                               "#debug concat(vstr(3, W, \",\", 0, 1), \" \", str(2 / W.x, 0, 1), \"\\n\")\n"
+                               "#declare B = box { 0, 2 }\n"
+                               "#debug vstr(3, max_extent(B), \",\", 0, 1)\n"),
+        "warning: test.pov:2:14: max_extent of an object that is not converted is taken from the box "
+        "<0,0,0>, <1,1,1>\n"
+        "warning: test.pov:2:30: min_extent of an object that is not converted is taken from the box "
+        "<0,0,0>, <1,1,1>\n"
+        "1.0,1.0,1.0 2.0\n2.0,2.0,2.0");
 }
 
 // trace and inside cannot ask a shape left out; the answer is POV-Ray's
 // "no hit" and "outside", and each place that asks warns.
 TEST(PovrayShapes, TraceAndInsideOfAShapeLeftOutWarn)
 {
-    EXPECT_EQ(povraytest::messagesOf("#declare T = text { ttf \"timrom.ttf\" \"Hi\" 1, 0 }\n"
-                                     "#declare N = y;\n"
-                                     "#declare P = trace(T, <0,5,0>, -y, N);\n"
-                                     "#debug concat(vstr(3, P, \",\", 0, 1), \" \", vstr(3, N, \",\", 0, 1), \" \", "
-                                     "str(inside(T, <0.1,0.1,0.1>), 0, 0), \"\\n\")\n"),
+    EXPECT_EQ(povraytest::messagesOf(
+                  "#declare T = blob { threshold 0.5 sphere { 0, 1, 1 } }\n"
+                  "#declare N = y;\n"
+                  "#declare P = trace(T, <0,5,0>, -y, N);\n"
+                  "#debug concat(vstr(3, P, \",\", 0, 1), \" \", vstr(3, N, \",\", 0, 1), \" \", "
+                  "str(inside(T, <0.1,0.1,0.1>), 0, 0), \"\\n\")\n"),
               "warning: test.pov:3:14: trace of an object that is not converted finds no surface\n"
               "warning: test.pov:4:75: inside of an object that is not converted is taken as outside\n"
               "0.0,0.0,0.0 0.0,0.0,0.0 0\n");
+}
+
+bool haveStandardFonts() { return std::filesystem::exists("/usr/share/povray-3.7/include/timrom.ttf"); }
+
+// The corners of a surface's box.
+std::pair<geometrycheck::P3, geometrycheck::P3> boxOf(const geometrycheck::Surface& s)
+{
+    geometrycheck::P3 lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+    for (const auto& polygon : s)
+        for (const auto& p : polygon) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+    return {lo, hi};
+}
+
+// Timrom's I spans 23 to 319 of its 1000 units across, 0 to 680 up, and
+// advances by 342; the ink starts at x = 0 and the spacing adds per glyph.
+TEST(PovrayShapes, TextGlyphsFollowTheirAdvancesAndTheSpacing)
+{
+    if (!haveStandardFonts())
+        GTEST_SKIP() << "POV-Ray's include files are not installed";
+    const struct {
+        const char* scene;
+        geometrycheck::P3 lo, hi;
+    } cases[] = {
+        {"text { ttf \"timrom.ttf\" \"I\" 0.5, 0 }", {0, 0, 0}, {0.296, 0.68, 0.5}},
+        {"text { ttf \"timrom.ttf\" \"II\" 0.5, 0 }", {0, 0, 0}, {0.638, 0.68, 0.5}},
+        {"text { ttf \"timrom.ttf\" concat(\"I\", \"I\") 2, <0.1, 0.2, 0> }", {0, 0, 0}, {0.738, 0.88, 2.0}},
+        {"text { ttf \"timrom.ttf\" \"I\" 1, 0 scale 2 translate x }", {1, 0, 0}, {1.592, 1.36, 2.0}},
+    };
+    for (const auto& c : cases) {
+        const auto [lo, hi] = boxOf(surfaceOf(c.scene));
+        for (const auto& [got, want] : {std::pair{lo, c.lo}, std::pair{hi, c.hi}}) {
+            EXPECT_NEAR(got.x, want.x, 1e-5) << c.scene;
+            EXPECT_NEAR(got.y, want.y, 1e-5) << c.scene;
+            EXPECT_NEAR(got.z, want.z, 1e-5) << c.scene;
+        }
+    }
+    // The hole of an O is cut out: its middle is outside, its side inside.
+    const geometrycheck::Surface o = surfaceOf("text { ttf \"timrom.ttf\" \"O\" 1, 0 }");
+    const auto [lo, hi] = boxOf(o);
+    const double midX = 0.5 * (lo.x + hi.x), midY = 0.5 * (lo.y + hi.y);
+    EXPECT_FALSE(inside(o, midX, midY, 0.5));
+    EXPECT_TRUE(inside(o, lo.x + 0.02, midY, 0.5));
+    EXPECT_GT(volume(o), 0.0);
+}
+
+// Text that cannot be set is left out with a warning, and the scene goes on.
+TEST(PovrayShapes, TextThatCannotBeSetIsLeftOutWithAWarning)
+{
+    if (!haveStandardFonts())
+        GTEST_SKIP() << "POV-Ray's include files are not installed";
+    const std::string notAFont = testing::TempDir() + "/not-a-font.ttf";
+    std::ofstream(notAFont) << "plain text\n";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"text { ttf \"nofont.ttf\" \"Hi\" 1, 0 }",
+         "cannot find the font file 'nofont.ttf'; the text is left out"},
+        {"text { ttf \"" + notAFont + "\" \"Hi\" 1, 0 }",
+         "cannot read the font file '" + notAFont + "'; the text is left out"},
+        // The minus belongs to the thickness, not to the string.
+        {"text { ttf \"timrom.ttf\" \"Hi\" -0.5, 0 }", "text has no thickness; it is left out"},
+        {"text { internal 1 \"Hi\" 1, 0 }", "text in an internal font is not converted"},
+        {"text { ttf \"timrom.ttf\" \"   \" 1, 0 }", "text has no glyph with an outline; it is left out"},
+    };
+    for (const auto& c : cases) {
+        std::string messages;
+        const geometrycheck::Surface s = surfaceOf(c.text + "\nbox { 5, 6 }\n", 16, &messages);
+        EXPECT_EQ(messages, "warning: test.pov:1:1: " + c.message + "\n") << c.text;
+        EXPECT_NEAR(volume(s), 1.0, 1e-5) << c.text;
+    }
 }
 
 TEST(PovrayShapes, BadShapesGiveClearErrors)

@@ -4,6 +4,7 @@
 // volume are left out with a note; shapes that cannot be meshed give one
 // warning each and are left out, and the rest of the scene goes on.
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -547,7 +548,9 @@ std::unique_ptr<CsgObject> PovrayParser::parseText(const PovrayToken& k, bool& s
         parseFloat();
     else
         font = word();
+    acceptSymbol(","); // the commas between the parts may be left out
     const std::string text = word();
+    acceptSymbol(",");
     const double thickness = parseFloat();
     acceptSymbol(",");
     const std::vector<double> offset = parseVector(3);
@@ -558,7 +561,10 @@ std::unique_ptr<CsgObject> PovrayParser::parseText(const PovrayToken& k, bool& s
     };
     if (internal)
         return leaveOut("text in an internal font is not converted");
-    const std::string path = searchFile(font, false);
+    // As in POV-Ray, a font named without extension is a .ttf file.
+    std::string path = searchFile(font, false);
+    if (path.empty() && !std::filesystem::path(font).has_extension())
+        path = searchFile(font + ".ttf", false);
     if (path.empty())
         return leaveOut(formatString("cannot find the font file '%s'; the text is left out", font.c_str()));
     // POV-Ray finds nothing inside text of no or negative thickness.
@@ -566,7 +572,7 @@ std::unique_ptr<CsgObject> PovrayParser::parseText(const PovrayToken& k, bool& s
         return leaveOut("text has no thickness; it is left out");
     std::vector<GlyphOutline> glyphs;
     try {
-        glyphs = textOutlines(path, text, {offset[0], offset[1]}, std::max(2, options_.segments / 4));
+        glyphs = textOutlines(path, text, {offset[0], offset[1]}, std::max(2, options_.segments / 8));
     } catch (const FontError& e) {
         return leaveOut(std::string(e.what()) + "; the text is left out");
     }
@@ -587,8 +593,12 @@ std::unique_ptr<CsgObject> PovrayParser::parseText(const PovrayToken& k, bool& s
             any = true;
         }
     }
-    if (!any)
-        return leaveOut("text has no glyph with an outline; it is left out");
+    if (!any) {
+        // Blanks, as a text macro sets them one at a time: nothing is lost.
+        note("text without a glyph that has an outline has no volume and is left out");
+        skipped = true;
+        return nullptr;
+    }
     return all;
 }
 

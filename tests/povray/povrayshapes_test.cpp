@@ -261,6 +261,8 @@ TEST(PovrayShapes, TextGlyphsFollowTheirAdvancesAndTheSpacing)
         {"text { ttf \"timrom.ttf\" \"II\" 0.5, 0 }", {0, 0, 0}, {0.638, 0.68, 0.5}},
         {"text { ttf \"timrom.ttf\" concat(\"I\", \"I\") 2, <0.1, 0.2, 0> }", {0, 0, 0}, {0.738, 0.88, 2.0}},
         {"text { ttf \"timrom.ttf\" \"I\" 1, 0 scale 2 translate x }", {1, 0, 0}, {1.592, 1.36, 2.0}},
+        // Commas between the parts, and a font named without its extension.
+        {"text { ttf \"timrom\", \"I\", 0.5, 0 }", {0, 0, 0}, {0.296, 0.68, 0.5}},
     };
     for (const auto& c : cases) {
         const auto [lo, hi] = boxOf(surfaceOf(c.scene));
@@ -297,7 +299,6 @@ TEST(PovrayShapes, TextThatCannotBeSetIsLeftOutWithAWarning)
         // The minus belongs to the thickness, not to the string.
         {"text { ttf \"timrom.ttf\" \"Hi\" -0.5, 0 }", "text has no thickness; it is left out"},
         {"text { internal 1 \"Hi\" 1, 0 }", "text in an internal font is not converted"},
-        {"text { ttf \"timrom.ttf\" \"   \" 1, 0 }", "text has no glyph with an outline; it is left out"},
     };
     for (const auto& c : cases) {
         std::string messages;
@@ -305,6 +306,9 @@ TEST(PovrayShapes, TextThatCannotBeSetIsLeftOutWithAWarning)
         EXPECT_EQ(messages, "warning: test.pov:1:1: " + c.message + "\n") << c.text;
         EXPECT_NEAR(volume(s), 1.0, 1e-5) << c.text;
     }
+    // Blanks lose nothing: a note, no warning.
+    EXPECT_EQ(povraytest::messagesOf("text { ttf \"timrom.ttf\" \"   \" 1, 0 }"),
+              "note: text without a glyph that has an outline has no volume and is left out\n");
 }
 
 TEST(PovrayShapes, BadShapesGiveClearErrors)

@@ -61,6 +61,15 @@ Point2 catmullRom(const Point2& p0, const Point2& p1, const Point2& p2, const Po
     return {f(p0.a, p1.a, p2.a, p3.a), f(p0.b, p1.b, p2.b, p3.b)};
 }
 
+// The quadratic spline's piece from p1 to p2: the parabola through p0, p1, p2.
+Point2 quadraticPiece(const Point2& p0, const Point2& p1, const Point2& p2, double t)
+{
+    auto f = [t](double a, double b, double c) {
+        return b + 0.5 * (c - a) * t + 0.5 * (a - 2 * b + c) * t * t;
+    };
+    return {f(p0.a, p1.a, p2.a), f(p0.b, p1.b, p2.b)};
+}
+
 Point2 bezier(const Point2& p0, const Point2& p1, const Point2& p2, const Point2& p3, double t)
 {
     const double s = 1 - t;
@@ -401,15 +410,9 @@ std::unique_ptr<CsgObject> PovrayParser::parseLathe(const PovrayToken& k, bool s
     } else if (spline == "quadratic_spline") {
         if (n < 3)
             fail(k, "a quadratic_spline lathe needs at least 3 points");
-        // Each piece from p[i] to p[i+1] is the parabola through p[i-1], p[i], p[i+1].
         for (size_t i = 1; i + 1 < n; ++i)
-            for (int j = 0; j < steps; ++j) {
-                const double t = static_cast<double>(j) / steps;
-                auto f = [t](double a, double b, double c) {
-                    return b + 0.5 * (c - a) * t + 0.5 * (a - 2 * b + c) * t * t;
-                };
-                profile.push_back({f(p[i - 1].a, p[i].a, p[i + 1].a), f(p[i - 1].b, p[i].b, p[i + 1].b)});
-            }
+            for (int j = 0; j < steps; ++j)
+                profile.push_back(quadraticPiece(p[i - 1], p[i], p[i + 1], static_cast<double>(j) / steps));
         profile.push_back(p[n - 1]);
     } else if (spline == "cubic_spline") {
         if (n < 4)
@@ -475,10 +478,6 @@ std::unique_ptr<CsgObject> PovrayParser::parsePrism(const PovrayToken& k)
         const std::vector<double> v = parseVector(2);
         p.push_back({v[0], v[1]});
     }
-    if (spline != "linear_spline" && spline != "bezier_spline") {
-        warnSkip(k, "prism with " + spline + " is not converted");
-        return nullptr;
-    }
     if (h1 > h2)
         std::swap(h1, h2);
     if (!(h2 - h1 > 1e-12)) {
@@ -507,6 +506,35 @@ std::unique_ptr<CsgObject> PovrayParser::parsePrism(const PovrayToken& k)
                 current.push_back(end);
             }
         }
+        p.clear();
+    } else if (spline == "quadratic_spline" || spline == "cubic_spline") {
+        // A sub-polygon opens with a control point and closes where a point
+        // repeats its first point on the curve; a cubic one ends with one more
+        // control point. Each piece from p[i] to p[i+1] is sampled in
+        // segments/2 steps. Points left over close nothing: POV-Ray ignores
+        // them with a warning, and so does this.
+        const bool cubic = spline == "cubic_spline";
+        const int steps = std::max(2, options_.segments / 2);
+        size_t start = 0;
+        while (start + 1 < p.size()) {
+            const Point2& first = p[start + 1];
+            size_t end = start + 2;
+            while (end < p.size() && !(p[end].a == first.a && p[end].b == first.b))
+                ++end;
+            if (end >= p.size() || (cubic && end + 1 >= p.size()))
+                break;
+            std::vector<Point2> loop;
+            for (size_t i = start + 1; i < end; ++i)
+                for (int j = 0; j < steps; ++j) {
+                    const double t = static_cast<double>(j) / steps;
+                    loop.push_back(cubic ? catmullRom(p[i - 1], p[i], p[i + 1], p[i + 2], t)
+                                         : quadraticPiece(p[i - 1], p[i], p[i + 1], t));
+                }
+            loops.push_back(std::move(loop));
+            start = end + (cubic ? 2 : 1);
+        }
+        if (start < p.size())
+            warn(k, "a sub-polygon of the prism is not closed; it is left out");
         p.clear();
     }
     for (const Point2& q : p) {

@@ -102,6 +102,16 @@ TEST(PovrayReference, PointMembershipMatchesPovRay)
          "prism { bezier_spline 0, 1, 8, <-1, 0>, <-1, 1.3>, <1, 1.3>, <1, 0>,"
          " <1, 0>, <1, -0.6>, <-1, -0.6>, <-1, 0> }",
          -1.2, 1.2, 0.004},
+        // Control points open each sub-polygon (and close a cubic one); the second is a hole.
+        {"prism-quadratic",
+         "prism { quadratic_spline -0.5, 1, 12, <-0.5, 0.8>, <-1, -1>, <1, -1>, <0.6, 0.7>,"
+         " <-0.5, 0.8>, <-1, -1>, <0, 0>, <-0.3, -0.5>, <0.3, -0.5>, <0.2, 0.1>, <0, 0>,"
+         " <-0.3, -0.5> }",
+         -1.2, 1.2, 0.006},
+        {"prism-cubic",
+         "prism { cubic_spline 0, 1, 7, <-0.5, 0.8>, <-1, -1>, <1, -1>, <0.6, 0.7>, <-0.5, 0.8>,"
+         " <-1, -1>, <1, -1> }",
+         -1.2, 1.2, 0.006},
         {"conic", "prism { conic_sweep linear_spline 0.2, 1, 4, <-1, -1>, <1, -1>, <1, 1>, <-1, 1> }", -1.2,
          1.2, 0.0},
         {"superellipsoid", "superellipsoid { <0.3, 0.6> rotate y * 30 }", -1.3, 1.3, 0.006},

@@ -233,6 +233,27 @@ TEST(PovrayShapes, TraceAndInsideOfAShapeLeftOutWarn)
               "0.0,0.0,0.0 0.0,0.0,0.0 0\n");
 }
 
+// A spline prism's sub-polygon that never comes back to its first point on
+// the curve is left out with a warning, as POV-Ray leaves it; the closed
+// one before it is kept.
+TEST(PovrayShapes, AnOpenSubPolygonOfASplinePrismIsLeftOut)
+{
+    for (const char* scene :
+         {"prism { quadratic_spline 0, 1, 10, <0, 1>, <-1, -1>, <1, -1>, <1, 1>, <-1, 1>, <-1, -1>,"
+          " <0, 0>, <-2, -2>, <2, -2>, <2, 2> }",
+          "prism { cubic_spline 0, 1, 11, <0, 1>, <-1, -1>, <1, -1>, <1, 1>, <-1, 1>, <-1, -1>, <1, -1>,"
+          " <0, 0>, <-2, -2>, <2, -2>, <2, 2> }"}) {
+        std::string messages;
+        const geometrycheck::Surface s = surfaceOf(scene, 16, &messages);
+        EXPECT_EQ(messages,
+                  "warning: test.pov:1:1: a sub-polygon of the prism is not closed; it is left out\n")
+            << scene;
+        // The curve through the corners of the square of side 2 bulges a little.
+        EXPECT_GT(volume(s), 3.5) << scene;
+        EXPECT_LT(volume(s), 6.0) << scene;
+    }
+}
+
 bool haveStandardFonts() { return std::filesystem::exists("/usr/share/povray-3.7/include/timrom.ttf"); }
 
 // The corners of a surface's box.

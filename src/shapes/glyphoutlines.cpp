@@ -10,7 +10,6 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-#include <memory>
 
 #include "util/formatstring.h"
 

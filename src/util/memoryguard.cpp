@@ -41,10 +41,6 @@ constexpr int MACHINE_POLLS = 10;
 constexpr std::uint64_t LOW_PART = 32;
 constexpr std::uint64_t LARGE_PART = 8;
 
-// Room left above the mapped size once the limit is passed: enough for the
-// stack and the small allocations of reporting the error.
-constexpr std::uint64_t ROOM_AFTER_LIMIT = std::uint64_t(64) << 20;
-
 // Values at or above this mean "no limit" in the control group files.
 constexpr std::uint64_t NO_LIMIT = std::uint64_t(1) << 60;
 
@@ -279,9 +275,12 @@ void MemoryGuard::stop(std::uint64_t mapped, std::uint64_t at, bool machineLow)
 #if !defined(FF_ADDRESS_SANITIZER)
     // The sanitizer's allocator aborts where mapping fails; the flag alone
     // stops the run there.
+    // Room is left above the mapped size for the stack and the small
+    // allocations of reporting the error.
+    constexpr std::uint64_t roomAfterLimit = std::uint64_t(64) << 20;
     rlimit now{};
     if (::getrlimit(RLIMIT_AS, &now) == 0) {
-        const rlim_t cap = static_cast<rlim_t>(mapped + ROOM_AFTER_LIMIT);
+        const rlim_t cap = static_cast<rlim_t>(mapped + roomAfterLimit);
         if (now.rlim_cur == RLIM_INFINITY || now.rlim_cur > cap) {
             rlimit lowered = now;
             lowered.rlim_cur = cap;

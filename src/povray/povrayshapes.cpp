@@ -173,8 +173,9 @@ std::unique_ptr<CsgObject> PovrayParser::parseShapeBody(const PovrayToken& k, bo
     const std::string& w = k.text;
     const int segments = options_.segments;
     std::unique_ptr<CsgObject> object;
+    // A solid of no volume loses nothing, as a disc does not: a note.
     auto degenerate = [&](const char* why) {
-        warnSkip(k, formatString("%s %s; it is left out", w.c_str(), why));
+        note(formatString("%s %s and is left out", w.c_str(), why));
         skipped = true;
     };
     if (among(w, UNCONVERTED)) {
@@ -481,7 +482,7 @@ std::unique_ptr<CsgObject> PovrayParser::parsePrism(const PovrayToken& k)
     if (h1 > h2)
         std::swap(h1, h2);
     if (!(h2 - h1 > 1e-12)) {
-        warnSkip(k, "prism has no height; it is left out");
+        note("prism has no height and is left out");
         return nullptr;
     }
     // Sub-polygons close where a point repeats the first point of its own.
@@ -550,7 +551,7 @@ std::unique_ptr<CsgObject> PovrayParser::parsePrism(const PovrayToken& k)
     std::unique_ptr<CsgObject> result =
         loopsSolid(loops, [&](const std::vector<Point2>& loop) { return prismSurface(loop, h1, h2, conic); });
     if (!result)
-        warnSkip(k, "prism encloses no area; it is left out");
+        note("prism encloses no area and is left out");
     return result;
 }
 
@@ -596,8 +597,11 @@ std::unique_ptr<CsgObject> PovrayParser::parseText(const PovrayToken& k, bool& s
     if (path.empty())
         return leaveOut(formatString("cannot find the font file '%s'; the text is left out", font.c_str()));
     // POV-Ray finds nothing inside text of no or negative thickness.
-    if (!(thickness > 1e-12))
-        return leaveOut("text has no thickness; it is left out");
+    if (!(thickness > 1e-12)) {
+        note("text has no thickness and is left out");
+        skipped = true;
+        return nullptr;
+    }
     std::vector<GlyphOutline> glyphs;
     try {
         glyphs = textOutlines(path, text, {offset[0], offset[1]}, std::max(2, options_.segments / 8));

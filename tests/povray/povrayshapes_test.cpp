@@ -317,8 +317,6 @@ TEST(PovrayShapes, TextThatCannotBeSetIsLeftOutWithAWarning)
          "cannot find the font file 'nofont.ttf'; the text is left out"},
         {"text { ttf \"" + notAFont + "\" \"Hi\" 1, 0 }",
          "cannot read the font file '" + notAFont + "'; the text is left out"},
-        // The minus belongs to the thickness, not to the string.
-        {"text { ttf \"timrom.ttf\" \"Hi\" -0.5, 0 }", "text has no thickness; it is left out"},
         {"text { internal 1 \"Hi\" 1, 0 }", "text in an internal font is not converted"},
     };
     for (const auto& c : cases) {
@@ -327,9 +325,34 @@ TEST(PovrayShapes, TextThatCannotBeSetIsLeftOutWithAWarning)
         EXPECT_EQ(messages, "warning: test.pov:1:1: " + c.message + "\n") << c.text;
         EXPECT_NEAR(volume(s), 1.0, 1e-5) << c.text;
     }
-    // Blanks lose nothing: a note, no warning.
-    EXPECT_EQ(povraytest::messagesOf("text { ttf \"timrom.ttf\" \"   \" 1, 0 }"),
-              "note: text without a glyph that has an outline has no volume and is left out\n");
+}
+
+// Solids of no volume lose nothing, as a disc does not: each is left out
+// with a note, and the scene has no warning.
+TEST(PovrayShapes, SolidsOfNoVolumeAreLeftOutWithANote)
+{
+    const struct {
+        const char* scene;
+        const char* note;
+    } cases[] = {
+        {"box { <0, 0, 0>, <1, 1, 0> }", "box has no volume and is left out"},
+        {"sphere { 0, 0 }", "sphere has no radius and is left out"},
+        {"cylinder { 0, 0, 1 }", "cylinder has no length and is left out"},
+        {"prism { 1, 1, 4, <0, 0>, <1, 0>, <1, 1>, <0, 0> }", "prism has no height and is left out"},
+        {"prism { 0, 1, 4, <0, 0>, <1, 0>, <2, 0>, <0, 0> }", "prism encloses no area and is left out"},
+        // The minus belongs to the thickness, not to the string.
+        {"text { ttf \"timrom.ttf\" \"Hi\" -0.5, 0 }", "text has no thickness and is left out"},
+        {"text { ttf \"timrom.ttf\" \"   \" 1, 0 }",
+         "text without a glyph that has an outline has no volume and is left out"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.scene).find("ttf") != std::string::npos && !haveStandardFonts())
+            continue;
+        std::string messages;
+        const geometrycheck::Surface s = surfaceOf(std::string(c.scene) + "\nbox { 5, 6 }\n", 16, &messages);
+        EXPECT_EQ(messages, std::string("note: ") + c.note + "\n") << c.scene;
+        EXPECT_NEAR(volume(s), 1.0, 1e-5) << c.scene;
+    }
 }
 
 TEST(PovrayShapes, BadShapesGiveClearErrors)

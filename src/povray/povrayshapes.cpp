@@ -588,6 +588,12 @@ std::unique_ptr<CsgObject> PovrayParser::parseText(const PovrayToken& k, bool& s
         skipped = true;
         return nullptr;
     };
+    // Text of no volume loses nothing: a note, as for a flat shape.
+    const auto noVolume = [&](const char* why) {
+        note(why);
+        skipped = true;
+        return nullptr;
+    };
     if (internal)
         return leaveOut("text in an internal font is not converted");
     // As in POV-Ray, a font named without extension is a .ttf file.
@@ -597,11 +603,8 @@ std::unique_ptr<CsgObject> PovrayParser::parseText(const PovrayToken& k, bool& s
     if (path.empty())
         return leaveOut(formatString("cannot find the font file '%s'; the text is left out", font.c_str()));
     // POV-Ray finds nothing inside text of no or negative thickness.
-    if (!(thickness > 1e-12)) {
-        note("text has no thickness and is left out");
-        skipped = true;
-        return nullptr;
-    }
+    if (!(thickness > 1e-12))
+        return noVolume("text has no thickness and is left out");
     std::vector<GlyphOutline> glyphs;
     try {
         glyphs = textOutlines(path, text, {offset[0], offset[1]}, std::max(2, options_.segments / 8));
@@ -625,12 +628,9 @@ std::unique_ptr<CsgObject> PovrayParser::parseText(const PovrayToken& k, bool& s
             any = true;
         }
     }
-    if (!any) {
-        // Blanks, as a text macro sets them one at a time: nothing is lost.
-        note("text without a glyph that has an outline has no volume and is left out");
-        skipped = true;
-        return nullptr;
-    }
+    // Blanks, as a text macro sets them one at a time.
+    if (!any)
+        return noVolume("text without a glyph that has an outline has no volume and is left out");
     return all;
 }
 

@@ -302,6 +302,15 @@ TEST(PovrayShapes, TextGlyphsFollowTheirAdvancesAndTheSpacing)
     EXPECT_GT(volume(o), 0.0);
 }
 
+// A shape left out gives exactly `messages`, and the box after it is still converted.
+void expectLeftOutBesideABox(const std::string& scene, const std::string& messages)
+{
+    std::string got;
+    const geometrycheck::Surface s = surfaceOf(scene + "\nbox { 5, 6 }\n", 16, &got);
+    EXPECT_EQ(got, messages) << scene;
+    EXPECT_NEAR(volume(s), 1.0, 1e-5) << scene;
+}
+
 // Text that cannot be set is left out with a warning, and the scene goes on.
 TEST(PovrayShapes, TextThatCannotBeSetIsLeftOutWithAWarning)
 {
@@ -319,12 +328,8 @@ TEST(PovrayShapes, TextThatCannotBeSetIsLeftOutWithAWarning)
          "cannot read the font file '" + notAFont + "'; the text is left out"},
         {"text { internal 1 \"Hi\" 1, 0 }", "text in an internal font is not converted"},
     };
-    for (const auto& c : cases) {
-        std::string messages;
-        const geometrycheck::Surface s = surfaceOf(c.text + "\nbox { 5, 6 }\n", 16, &messages);
-        EXPECT_EQ(messages, "warning: test.pov:1:1: " + c.message + "\n") << c.text;
-        EXPECT_NEAR(volume(s), 1.0, 1e-5) << c.text;
-    }
+    for (const auto& c : cases)
+        expectLeftOutBesideABox(c.text, "warning: test.pov:1:1: " + c.message + "\n");
 }
 
 // Solids of no volume lose nothing, as a disc does not: each is left out
@@ -348,10 +353,7 @@ TEST(PovrayShapes, SolidsOfNoVolumeAreLeftOutWithANote)
     for (const auto& c : cases) {
         if (std::string(c.scene).find("ttf") != std::string::npos && !haveStandardFonts())
             continue;
-        std::string messages;
-        const geometrycheck::Surface s = surfaceOf(std::string(c.scene) + "\nbox { 5, 6 }\n", 16, &messages);
-        EXPECT_EQ(messages, std::string("note: ") + c.note + "\n") << c.scene;
-        EXPECT_NEAR(volume(s), 1.0, 1e-5) << c.scene;
+        expectLeftOutBesideABox(c.scene, std::string("note: ") + c.note + "\n");
     }
 }
 
